@@ -1,0 +1,84 @@
+// Reader of the binary Chebyshev ephemeris file "orbixp.bin".
+//
+// The file is a plain sequence of 5960-byte records, each 745 little-endian binary64 values
+// (value v at byte 8*(v-1)): value 1 is the TDB Julian date that starts the record's 32 days,
+// values 2..745 the Chebyshev coefficients of the eleven bodies laid out by BODY_LAYOUT.
+// Coordinates: km, mean equator and equinox of J2000.0; velocities km/day.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "ephem/vec.hpp"
+#include "platform/record_file.hpp"
+
+using BodyId = std::int16_t;
+enum : BodyId {
+    BODY_MERCURY = 1, BODY_VENUS = 2, BODY_EARTH = 3, BODY_MARS = 4, BODY_JUPITER = 5,
+    BODY_SATURN = 6, BODY_URANUS = 7, BODY_NEPTUNE = 8, BODY_PLUTO = 9, BODY_MOON = 10, BODY_SUN = 11,
+};
+inline constexpr int BODY_COUNT = 11;
+
+inline constexpr int RECORD_VALUES = 745;
+inline constexpr std::size_t RECORD_BYTES = 8 * RECORD_VALUES;
+inline constexpr int RECORD_DAYS = 32;
+
+// Per-body layout inside a record: first value (1-based), coefficients per component,
+// sub-interval length in days, components.
+struct BodyLayout {
+    std::int16_t first;
+    std::int16_t coefficients;
+    std::int16_t sub_interval_days;
+    std::int16_t components;
+};
+// Indexed by BodyId (entry 0 unused).
+extern const BodyLayout BODY_LAYOUT[BODY_COUNT + 1];
+extern const Real BODY_RADIUS[BODY_COUNT + 1];          // km
+extern const char* const BODY_NAMES[BODY_COUNT + 1];    // 7 characters, blank-padded on the left
+
+// Moon mass / (Earth + Moon mass): turns the barycentre and the geocentric Moon into the Earth.
+inline constexpr Real EARTH_MOON_MASS_FRACTION_VALUE = 0.0121505814352269398416L;
+
+// One record: values 1..745 widened to extended, stored at [v - 1].
+using EphRecord = std::array<Real, RECORD_VALUES>;
+// Decodes 5960 bytes of little-endian binary64 values into a record.
+void eph_decode_record(const unsigned char* bytes, EphRecord& record);
+
+// Which message a program gives when the file is missing.
+enum class MissingFileMessage { EPHEMERIS_PROGRAM, TRANSIT_PROGRAM };
+
+// The reader's whole state: one open file and one record buffer.
+struct Ephemeris {
+    std::string file_name = "orbixp.bin";
+    RecordFile file;
+    EphRecord record{};
+    bool eph_found = false;
+    bool eph_in_range = false;
+    bool eph_is_open = false;
+    Real eph_start_jd = 0;
+    Real eph_end_jd = 0;
+    std::int32_t loaded_record = -1;
+    std::int32_t last_record = -1;
+    Real earth_moon_mass_fraction = EARTH_MOON_MASS_FRACTION_VALUE;
+    MissingFileMessage missing_message = MissingFileMessage::EPHEMERIS_PROGRAM;
+};
+
+// Opens the file and fills the covered TDB range [start_jd, end_jd]. A missing file prints the
+// missing-file message and ends the program with exit code 0; a file refused for writing is
+// used read-only; an empty or unreadable file stops with the run-time error report.
+void eph_open(Ephemeris& eph, Real& start_jd, Real& end_jd);
+
+// Loads the record that covers jd (TDB) and sets eph_in_range; outside the range the loaded
+// record stays. Reads the disk only when the record number changes.
+void eph_fetch(Ephemeris& eph, Real jd);
+
+// Position (km) and velocity (km/day) of one body at jd (TDB) from the record covering jd.
+void eph_state(Ephemeris& eph, BodyId body, Real jd, Vec3& position, Vec3& velocity);
+
+// Barycentric Earth at jd (TDB): Earth-Moon barycentre minus the Moon's share of the geocentric Moon.
+void eph_earth(Ephemeris& eph, Real jd, Vec3& position, Vec3& velocity);
+
+// Geocentric position and velocity of a body (any BodyId but the Earth) at jd (TDB).
+void eph_geocentric(Ephemeris& eph, BodyId body, Real jd, Vec3& position, Vec3& velocity);
+
+void eph_close(Ephemeris& eph);

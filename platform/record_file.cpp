@@ -1,0 +1,91 @@
+#include "platform/record_file.hpp"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/runtime_error.hpp"
+
+namespace {
+
+int open_with(RecordFile& f, const std::string& name, std::size_t record_size, int flags)
+{
+    errno = 0;
+    const int fd = ::open(name.c_str(), flags | O_CLOEXEC);
+    if (fd < 0) return io_code_from_errno(errno, IO_FILE_NOT_FOUND);
+    f.fd = fd;
+    f.name = name;
+    f.record_size = record_size;
+    f.read_only = (flags & O_ACCMODE) == O_RDONLY;
+    return 0;
+}
+
+} // namespace
+
+int record_try_open(RecordFile& f, const std::string& name, std::size_t record_size)
+{
+    const int code = open_with(f, name, record_size, O_RDWR);
+    if (code != IO_ACCESS_DENIED) return code;
+    return record_try_open_read_only(f, name, record_size);
+}
+
+int record_try_open_read_only(RecordFile& f, const std::string& name, std::size_t record_size)
+{
+    return open_with(f, name, record_size, O_RDONLY);
+}
+
+void record_create(RecordFile& f, const std::string& name, std::size_t record_size)
+{
+    errno = 0;
+    const int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) run_time_error(io_code_from_errno(errno, IO_ACCESS_DENIED), ("creating " + name).c_str());
+    f.fd = fd;
+    f.name = name;
+    f.record_size = record_size;
+    f.read_only = false;
+}
+
+std::int64_t record_count(const RecordFile& f)
+{
+    struct stat st {};
+    if (f.fd < 0 || ::fstat(f.fd, &st) != 0) run_time_error(IO_READ_ERROR, ("sizing " + f.name).c_str());
+    return static_cast<std::int64_t>(st.st_size) / static_cast<std::int64_t>(f.record_size);
+}
+
+void record_read(RecordFile& f, std::int64_t r, void* buffer)
+{
+    const auto offset = static_cast<off_t>(r) * static_cast<off_t>(f.record_size);
+    std::size_t done = 0;
+    char* out = static_cast<char*>(buffer);
+    while (r >= 0 && done < f.record_size) {
+        const ssize_t got = ::pread(f.fd, out + done, f.record_size - done, offset + static_cast<off_t>(done));
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
+        done += static_cast<std::size_t>(got);
+    }
+    if (done != f.record_size) run_time_error(IO_READ_ERROR, ("reading " + f.name).c_str());
+    ++f.reads;
+}
+
+void record_append(RecordFile& f, const void* buffer)
+{
+    const off_t end = ::lseek(f.fd, 0, SEEK_END);
+    std::size_t done = 0;
+    const char* in = static_cast<const char*>(buffer);
+    while (end >= 0 && done < f.record_size) {
+        const ssize_t put = ::pwrite(f.fd, in + done, f.record_size - done, end + static_cast<off_t>(done));
+        if (put < 0 && errno == EINTR) continue;
+        if (put <= 0) break;
+        done += static_cast<std::size_t>(put);
+    }
+    if (done != f.record_size) run_time_error(IO_WRITE_ERROR, ("writing " + f.name).c_str());
+}
+
+void record_close(RecordFile& f)
+{
+    if (f.fd < 0) return;
+    const bool failed = ::close(f.fd) != 0;
+    f.fd = -1;
+    if (failed && !f.read_only) run_time_error(IO_WRITE_ERROR, ("closing " + f.name).c_str());
+}

@@ -1,0 +1,29 @@
+// Files of fixed-size records, numbered from 0.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+struct RecordFile {
+    int fd = -1;
+    std::size_t record_size = 0;
+    bool read_only = false;
+    std::string name;
+    long reads = 0;        // records read from disk, for the callers' own accounting and tests
+};
+
+// Opens an existing file for reading and writing, falling back to read-only when writing is
+// refused. Returns 0, or the classic code of the failure (2 missing, 5 refused even for reading).
+// On a read-only fall-back it returns 0 and sets read_only.
+int record_try_open(RecordFile& f, const std::string& name, std::size_t record_size);
+// Opens an existing file read-only. Returns 0 or the classic code.
+int record_try_open_read_only(RecordFile& f, const std::string& name, std::size_t record_size);
+// Creates (or empties) a file for writing records; stops with the run-time error report on failure.
+void record_create(RecordFile& f, const std::string& name, std::size_t record_size);
+// Number of whole records in the file (a trailing partial record does not count).
+std::int64_t record_count(const RecordFile& f);
+// Reads record r into buffer (record_size bytes); stops with error 100 when it cannot.
+void record_read(RecordFile& f, std::int64_t r, void* buffer);
+// Appends one record at the end of the file; stops with error 101 when it cannot.
+void record_append(RecordFile& f, const void* buffer);
+void record_close(RecordFile& f);

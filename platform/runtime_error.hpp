@@ -1,0 +1,19 @@
+// Run-time error report: the one way a program of the suite stops on an I/O failure.
+#pragma once
+
+// Classic run-time error codes.
+enum IoErrorCode : int {
+    IO_FILE_NOT_FOUND = 2,
+    IO_PATH_NOT_FOUND = 3,
+    IO_ACCESS_DENIED = 5,
+    IO_READ_ERROR = 100,
+    IO_WRITE_ERROR = 101,
+    IO_FILE_NOT_OPEN = 103,
+    IO_INVALID_NUMBER = 106,
+};
+
+// Writes the console line "Runtime error N at LOCATION." and ends the process with exit status N.
+[[noreturn]] void run_time_error(int code, const char* location);
+
+// Maps an errno value from a failed open/read/write to the classic code (2, 3, 5, or the fallback).
+int io_code_from_errno(int err, int fallback);

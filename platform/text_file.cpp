@@ -1,0 +1,180 @@
+#include "platform/text_file.hpp"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "platform/runtime_error.hpp"
+
+namespace {
+
+std::string system_name(const std::string& name)
+{
+    return name == NULL_DEVICE_NAME ? std::string("/dev/null") : name;
+}
+
+int get_char(TextFile& f)
+{
+    const int c = std::getc(f.handle);
+    if (c == '\n') ++f.line;
+    return c;
+}
+
+void require_reading(TextFile& f)
+{
+    if (f.handle == nullptr || f.writing) run_time_error(IO_FILE_NOT_OPEN, ("reading " + f.name).c_str());
+}
+
+bool is_blank(int c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == 26; }
+
+std::string read_token(TextFile& f)
+{
+    require_reading(f);
+    int c = get_char(f);
+    while (c != EOF && is_blank(c)) c = get_char(f);
+    if (c == EOF) {
+        if (std::ferror(f.handle)) run_time_error(IO_READ_ERROR, ("reading " + f.name).c_str());
+        run_time_error(IO_READ_ERROR, ("end of " + f.name).c_str());
+    }
+    std::string token;
+    while (c != EOF && !is_blank(c)) {
+        token.push_back(static_cast<char>(c));
+        c = get_char(f);
+    }
+    // The character that ended the token stays unread so that skipping the line still works.
+    if (c != EOF) {
+        if (c == '\n') --f.line;
+        std::ungetc(c, f.handle);
+    }
+    return token;
+}
+
+bool plain_number(const std::string& token, bool integer)
+{
+    if (token.empty()) return false;
+    for (char ch : token) {
+        const bool ok = (ch >= '0' && ch <= '9') || ch == '+' || ch == '-' ||
+                        (!integer && (ch == '.' || ch == 'e' || ch == 'E'));
+        if (!ok) return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int text_try_create(TextFile& f, const std::string& name)
+{
+    errno = 0;
+    std::FILE* h = std::fopen(system_name(name).c_str(), "wb");
+    if (h == nullptr) return io_code_from_errno(errno, IO_ACCESS_DENIED);
+    f.handle = h;
+    f.name = name;
+    f.writing = true;
+    return 0;
+}
+
+void text_create(TextFile& f, const std::string& name)
+{
+    const int code = text_try_create(f, name);
+    if (code != 0) run_time_error(code, ("creating " + name).c_str());
+}
+
+int text_try_open_read(TextFile& f, const std::string& name)
+{
+    errno = 0;
+    std::FILE* h = std::fopen(system_name(name).c_str(), "rb");
+    if (h == nullptr) return io_code_from_errno(errno, IO_FILE_NOT_FOUND);
+    f.handle = h;
+    f.name = name;
+    f.writing = false;
+    f.line = 1;
+    return 0;
+}
+
+void text_open_read(TextFile& f, const std::string& name)
+{
+    const int code = text_try_open_read(f, name);
+    if (code != 0) run_time_error(code, ("opening " + name).c_str());
+}
+
+Real text_read_real(TextFile& f)
+{
+    const std::string token = read_token(f);
+    char* end = nullptr;
+    const Real value = std::strtold(token.c_str(), &end);
+    if (!plain_number(token, false) || end != token.c_str() + token.size())
+        run_time_error(IO_INVALID_NUMBER, ("reading " + f.name + " line " + std::to_string(text_line_number(f))).c_str());
+    return value;
+}
+
+long text_read_int(TextFile& f)
+{
+    const std::string token = read_token(f);
+    char* end = nullptr;
+    errno = 0;
+    const long value = std::strtol(token.c_str(), &end, 10);
+    if (!plain_number(token, true) || end != token.c_str() + token.size() || errno == ERANGE)
+        run_time_error(IO_INVALID_NUMBER, ("reading " + f.name + " line " + std::to_string(text_line_number(f))).c_str());
+    return value;
+}
+
+void text_skip_line(TextFile& f)
+{
+    require_reading(f);
+    int c = get_char(f);
+    while (c != EOF && c != '\n') c = get_char(f);
+}
+
+bool text_eof(TextFile& f)
+{
+    require_reading(f);
+    const int c = std::getc(f.handle);
+    if (c == EOF) return true;
+    std::ungetc(c, f.handle);
+    return false;
+}
+
+bool text_seek_eof(TextFile& f)
+{
+    require_reading(f);
+    int c = get_char(f);
+    while (c != EOF && is_blank(c)) c = get_char(f);
+    if (c == EOF) return true;
+    if (c == '\n') --f.line;
+    std::ungetc(c, f.handle);
+    return false;
+}
+
+long text_line_number(const TextFile& f)
+{
+    return f.line;
+}
+
+void text_write(TextFile& f, std::string_view text)
+{
+    if (f.handle == nullptr || !f.writing) run_time_error(IO_FILE_NOT_OPEN, ("writing " + f.name).c_str());
+    if (!text.empty() && std::fwrite(text.data(), 1, text.size(), f.handle) != text.size())
+        run_time_error(IO_WRITE_ERROR, ("writing " + f.name).c_str());
+}
+
+void text_write_line(TextFile& f, std::string_view text)
+{
+    text_write(f, text);
+    text_write(f, "\r\n");
+}
+
+void text_close(TextFile& f)
+{
+    if (f.handle == nullptr) return;
+    const bool failed = std::fclose(f.handle) != 0;
+    f.handle = nullptr;
+    if (failed && f.writing) run_time_error(IO_WRITE_ERROR, ("closing " + f.name).c_str());
+}
+
+void console_line(std::string_view text)
+{
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}

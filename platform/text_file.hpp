@@ -1,0 +1,48 @@
+// Text files: settings read number by number, reports written line by line.
+// Written lines end with CR LF; read lines may end with CR LF or LF.
+// The name "NUL" stands for the system's null device.
+#pragma once
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include "platform/real.hpp"
+
+inline constexpr const char* NULL_DEVICE_NAME = "NUL";
+
+struct TextFile {
+    std::FILE* handle = nullptr;
+    std::string name;      // the name as the program gave it ("NUL" stays "NUL")
+    bool writing = false;
+    long line = 1;         // line of the reading position, for messages
+};
+
+// Creates (or empties) a file for writing. Returns 0 or the classic error code; never stops.
+int text_try_create(TextFile& f, const std::string& name);
+// Creates a file for writing; stops with the run-time error report on failure.
+void text_create(TextFile& f, const std::string& name);
+// Opens a file for reading. Returns 0 or the classic error code (2 when missing); never stops.
+int text_try_open_read(TextFile& f, const std::string& name);
+// Opens a file for reading; stops with the run-time error report on failure.
+void text_open_read(TextFile& f, const std::string& name);
+
+// Reads a number: skips blanks, tabs and line ends, then takes one token up to the next blank or
+// line end. A token that is not a number stops with error 106; the end of the file with 100.
+Real text_read_real(TextFile& f);
+long text_read_int(TextFile& f);
+// Skips the rest of the current line, its line end included.
+void text_skip_line(TextFile& f);
+// True when no character is left.
+bool text_eof(TextFile& f);
+// True when only blanks and line ends are left (they are consumed).
+bool text_seek_eof(TextFile& f);
+// Current line number (1-based) of the reading position, for messages.
+long text_line_number(const TextFile& f);
+
+// Writes text as it stands, or text followed by CR LF. Stops with error 101 on failure.
+void text_write(TextFile& f, std::string_view text);
+void text_write_line(TextFile& f, std::string_view text);
+// Closes the file (flushing a written one; a failed flush stops with error 101).
+void text_close(TextFile& f);
+
+// Console output: one plain line (LF), flushed so progress shows at once.
+void console_line(std::string_view text);

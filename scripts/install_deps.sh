@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that building (and, with "test", testing) the suite needs,
+# only when one of them is missing.
+set -euo pipefail
+packages=(g++ cmake make pkgconf)
+if [ "${1:-}" = "test" ]; then
+  packages+=(libgtest-dev libgmock-dev libbenchmark-dev liberfa-dev time)
+fi
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+if [ "${#missing[@]}" -gt 0 ]; then
+  echo "installing: ${missing[*]}"
+  sudo_cmd=""
+  [ "$(id -u)" -ne 0 ] && sudo_cmd="sudo"
+  $sudo_cmd apt-get update -q
+  DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -q "${missing[@]}"
+fi

@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Builds the programs, generates the ephemeris from the shipped settings in a fresh work folder
+# and runs every reader on it. Usage: scripts/run_suite.sh [WORK_FOLDER]  (default: ./run)
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+build="${BUILD_DIR:-$root/build}"
+work="${1:-$PWD/run}"
+bash "$root/scripts/install_deps.sh"
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release
+cmake --build "$build" -j"$(nproc)"
+rm -rf "$work"
+mkdir -p "$work"
+cp "$root/data/orbixp.ini" "$work/"
+[ -f "$root/data/ephris.ini" ] && cp "$root/data/ephris.ini" "$work/"
+cd "$work"
+for program in orbix eclsun eclmoon venustr mercutr suntab moontab twilight; do
+  if [ -x "$build/bin/$program" ]; then
+    echo "== $program"
+    "$build/bin/$program"
+  fi
+done
+echo "== results in $work:"
+ls -l "$work"

@@ -1,0 +1,36 @@
+// Helpers for tests that run the real programs in a temporary folder.
+#pragma once
+#include <filesystem>
+#include <string>
+
+namespace test_support {
+
+// A fresh empty folder under the system's temporary folder, removed when the object dies.
+class TempDir {
+public:
+    explicit TempDir(const std::string& tag = "suite");
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+
+private:
+    std::filesystem::path path_;
+};
+
+struct ProgramResult {
+    int exit_code = -1;
+    std::string output;   // standard output and standard error together
+};
+
+// Runs a program with no arguments and no standard input in folder dir.
+ProgramResult run_program(const std::string& program, const std::filesystem::path& dir);
+
+std::string read_file(const std::filesystem::path& file);
+void write_file(const std::filesystem::path& file, const std::string& text);
+
+// The generated ephemeris of the end-to-end fixture, copied into dir as "orbixp.bin".
+void copy_e2e_ephemeris(const std::filesystem::path& dir);
+
+} // namespace test_support
