@@ -1,0 +1,103 @@
+// Cost of the reader on a synthetic 1000-record file (about 87 years) and of the frame matrices.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "ephem/earth_orientation.hpp"
+#include "ephem/ephemeris.hpp"
+#include "tests/ephem/ephemeris_fixture.hpp"
+
+namespace {
+
+constexpr int RECORDS = 1000;
+constexpr double START_JD = 2451536.5;
+
+// Every coefficient nonzero, so that the series cost is the full one.
+double benchmark_rule(int r, int v)
+{
+    return 1e5 * std::sin(0.37 * v + 0.011 * r);
+}
+
+// A temporary folder holding the synthetic file, removed at the end of the run.
+struct SyntheticFile {
+    std::filesystem::path dir;
+    std::filesystem::path file;
+    SyntheticFile()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "ephem-bench-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr) std::abort();
+        dir = pattern;
+        file = dir / "orbixp.bin";
+        ephem_fixture::write_ephemeris(file, START_JD, RECORDS, benchmark_rule);
+    }
+    ~SyntheticFile() { std::filesystem::remove_all(dir); }
+};
+
+const SyntheticFile& synthetic_file()
+{
+    static const SyntheticFile file;
+    return file;
+}
+
+// One body at instants walking through the whole file; the argument is the step in
+// hundredths of a day (10: a consumer's 0.1-day grid; 3200: a new record every call).
+void BM_EphStateWalk(benchmark::State& state, BodyId body)
+{
+    Ephemeris eph;
+    eph.file_name = synthetic_file().file.string();
+    eph_open(eph, eph.eph_start_jd, eph.eph_end_jd);
+    const Real step = static_cast<Real>(state.range(0)) / 100;
+    Real jd = eph.eph_start_jd;
+    Vec3 position{}, velocity{};
+    for (auto _ : state) {
+        eph_state(eph, body, jd, position, velocity);
+        benchmark::DoNotOptimize(position);
+        benchmark::DoNotOptimize(velocity);
+        jd += step;
+        if (jd > eph.eph_end_jd) jd = eph.eph_start_jd + std::fmod(static_cast<double>(jd - eph.eph_end_jd), 32.0);
+    }
+    state.counters["disk_reads"] = static_cast<double>(eph.file.reads);
+    eph_close(eph);
+}
+BENCHMARK_CAPTURE(BM_EphStateWalk, moon, BodyId{BODY_MOON})->Arg(10)->Arg(3200);
+BENCHMARK_CAPTURE(BM_EphStateWalk, sun, BodyId{BODY_SUN})->Arg(10)->Arg(3200);
+
+// The geocentric Sun (three series) as the eclipse and site programs ask for it.
+void BM_EphGeocentricSun(benchmark::State& state)
+{
+    Ephemeris eph;
+    eph.file_name = synthetic_file().file.string();
+    eph_open(eph, eph.eph_start_jd, eph.eph_end_jd);
+    Real jd = eph.eph_start_jd;
+    Vec3 position{}, velocity{};
+    for (auto _ : state) {
+        eph_geocentric(eph, BODY_SUN, jd, position, velocity);
+        benchmark::DoNotOptimize(position);
+        jd += 0.1L;
+        if (jd > eph.eph_end_jd) jd = eph.eph_start_jd;
+    }
+    eph_close(eph);
+}
+BENCHMARK(BM_EphGeocentricSun);
+
+// Nutation (106 terms), precession and Earth rotation for one instant.
+void BM_DateFrameMatrices(benchmark::State& state)
+{
+    FrameState frame;
+    Mat3 np{}, r{};
+    Real jd = 2451545.0L;
+    for (auto _ : state) {
+        date_frame_matrices(frame, J2000, jd, np, r);
+        benchmark::DoNotOptimize(np);
+        benchmark::DoNotOptimize(r);
+        jd += 0.01L;
+    }
+}
+BENCHMARK(BM_DateFrameMatrices);
+
+} // namespace
+
+BENCHMARK_MAIN();

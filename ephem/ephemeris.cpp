@@ -1,0 +1,185 @@
+#include "ephem/ephemeris.hpp"
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+
+#include "platform/runtime_error.hpp"
+#include "platform/text_file.hpp"
+
+const BodyLayout BODY_LAYOUT[BODY_COUNT + 1] = {
+    {0, 0, 0, 0},
+    {2, 12, 8, 3},     // Mercury
+    {146, 12, 32, 3},  // Venus
+    {182, 15, 16, 3},  // Earth-Moon barycentre
+    {272, 10, 32, 3},  // Mars
+    {302, 9, 32, 3},   // Jupiter
+    {329, 8, 32, 3},   // Saturn
+    {353, 8, 32, 3},   // Uranus
+    {377, 6, 32, 3},   // Neptune
+    {395, 6, 32, 3},   // Pluto
+    {413, 12, 4, 3},   // Moon (geocentric)
+    {701, 15, 32, 3},  // Sun
+};
+
+const Real BODY_RADIUS[BODY_COUNT + 1] = {
+    0, 2440, 6052, 6378, 3394, 71400, 60000, 25900, 24800, 2000, 1738, 694877.62958L,
+};
+
+const char* const BODY_NAMES[BODY_COUNT + 1] = {
+    "",        "Mercury", "  Venus", "  Earth", "   Mars", "Jupiter",
+    " Saturn", " Uranus", "Neptune", "  Pluto", "   Moon", "    Sun",
+};
+
+namespace {
+
+// Most coefficients of one component; the polynomial arrays hold one more.
+constexpr int MAX_COEFFICIENTS = 15;
+
+// Reads record r into the buffer and makes it the loaded record.
+void load_record(Ephemeris& eph, std::int32_t r)
+{
+    unsigned char bytes[RECORD_BYTES];
+    record_read(eph.file, r, bytes);
+    eph_decode_record(bytes, eph.record);
+    eph.loaded_record = r;
+}
+
+// Adds b scaled by factor to a, component by component.
+void add_scaled(Vec3& a, const Vec3& b, Real factor)
+{
+    for (int q = 0; q < 3; ++q) a[q] += factor * b[q];
+}
+
+} // namespace
+
+void eph_decode_record(const unsigned char* bytes, EphRecord& record)
+{
+    // Assembled byte by byte so that the file's little-endian order holds on any host.
+    for (int v = 0; v < RECORD_VALUES; ++v) {
+        std::uint64_t bits = 0;
+        for (int b = 7; b >= 0; --b) bits = (bits << 8) | bytes[8 * v + b];
+        record[static_cast<std::size_t>(v)] = static_cast<Real>(std::bit_cast<double>(bits));
+    }
+}
+
+void eph_open(Ephemeris& eph, Real& start_jd, Real& end_jd)
+{
+    eph.eph_found = false;
+    const int code = record_try_open(eph.file, eph.file_name, RECORD_BYTES);
+    if (code == IO_ACCESS_DENIED) {
+        // Refused even for reading (the fall-back to read-only happens inside record_try_open).
+        run_time_error(code, ("opening " + eph.file_name).c_str());
+    }
+    if (code != 0) {
+        if (eph.missing_message == MissingFileMessage::TRANSIT_PROGRAM) {
+            console_line("there is no ephemeris DE200/LE200");
+        } else {
+            console_line("there is no ephemeris file orbixp.bin");
+            console_line("please run in this folder simple program orbix.exe");
+        }
+        std::exit(0);
+    }
+    eph.eph_found = true;
+    eph.eph_is_open = true;
+
+    const std::int64_t count = record_count(eph.file);
+    load_record(eph, 0);  // an empty file stops here with the run-time error report
+    eph.eph_start_jd = eph.record[0];
+    load_record(eph, static_cast<std::int32_t>(count - 1));
+    eph.eph_end_jd = eph.record[0] + RECORD_DAYS;
+    start_jd = eph.eph_start_jd;
+    end_jd = eph.eph_end_jd;
+
+    // The buffer holds the last record, but the next fetch must read whatever it needs.
+    eph.loaded_record = -1;
+    eph.last_record = static_cast<std::int32_t>(count - 1);
+}
+
+void eph_fetch(Ephemeris& eph, Real jd)
+{
+    if (!eph.eph_is_open) eph_open(eph, eph.eph_start_jd, eph.eph_end_jd);
+    if (jd < eph.eph_start_jd || jd > eph.eph_end_jd) {
+        eph.eph_in_range = false;
+        return;
+    }
+    eph.eph_in_range = true;
+    std::int32_t r = static_cast<std::int32_t>((jd - eph.eph_start_jd) / RECORD_DAYS);
+    // jd = eph_end_jd gives one more than the last record.
+    if (r > eph.last_record) r = eph.last_record;
+    if (r != eph.loaded_record) load_record(eph, r);
+}
+
+void eph_state(Ephemeris& eph, BodyId body, Real jd, Vec3& position, Vec3& velocity)
+{
+    eph_fetch(eph, jd);
+    if (!eph.eph_found) return;
+    const BodyLayout& layout = BODY_LAYOUT[body];
+    const int n = layout.coefficients;
+    const int c = layout.sub_interval_days;
+    const Real t0 = eph.record[0];
+
+    // The bias puts an instant on a boundary between sub-intervals into the earlier one.
+    const Real k_real = std::trunc((jd - t0) / c - 1e-10L);
+    // Outside the loaded record the coefficients would be taken from another body's block.
+    if (!(k_real >= 0 && k_real < RECORD_DAYS / c)) return;
+    const int k = static_cast<int>(k_real);
+
+    const Real ts = t0 + c * k;
+    const Real scale = 2.0L / c;
+    const Real tau = (jd - ts) * scale - 1;
+
+    // Chebyshev polynomials of the first kind T and of the second kind U at tau.
+    Real t[MAX_COEFFICIENTS + 1];
+    Real u[MAX_COEFFICIENTS + 1];
+    t[0] = 1;
+    t[1] = tau;
+    u[0] = 1;
+    u[1] = 2 * tau;
+    for (int m = 2; m <= n; ++m) {
+        t[m] = 2 * tau * t[m - 1] - t[m - 2];
+        u[m] = 2 * tau * u[m - 1] - u[m - 2];
+    }
+
+    for (int q = 0; q < 3; ++q) {
+        // Value numbers are 1-based; the record array is 0-based.
+        const Real* coef = &eph.record[static_cast<std::size_t>(layout.first - 1 + 3 * n * k + n * q)];
+        Real p = coef[0];
+        Real v = 0;
+        for (int j = 1; j < n; ++j) {
+            p += coef[j] * t[j];
+            v += j * coef[j] * u[j - 1];
+        }
+        position[q] = p;
+        velocity[q] = scale * v;
+    }
+}
+
+void eph_earth(Ephemeris& eph, Real jd, Vec3& position, Vec3& velocity)
+{
+    Vec3 moon_position{};
+    Vec3 moon_velocity{};
+    eph_state(eph, BODY_EARTH, jd, position, velocity);
+    eph_state(eph, BODY_MOON, jd, moon_position, moon_velocity);
+    add_scaled(position, moon_position, -eph.earth_moon_mass_fraction);
+    add_scaled(velocity, moon_velocity, -eph.earth_moon_mass_fraction);
+}
+
+void eph_geocentric(Ephemeris& eph, BodyId body, Real jd, Vec3& position, Vec3& velocity)
+{
+    eph_state(eph, body, jd, position, velocity);
+    if (body == BODY_MOON) return;  // the file holds the Moon geocentric already
+    Vec3 earth_position{};
+    Vec3 earth_velocity{};
+    eph_earth(eph, jd, earth_position, earth_velocity);
+    add_scaled(position, earth_position, -1);
+    add_scaled(velocity, earth_velocity, -1);
+}
+
+void eph_close(Ephemeris& eph)
+{
+    record_close(eph.file);
+    eph.eph_is_open = false;
+    eph.loaded_record = -1;
+}

@@ -1,0 +1,153 @@
+#include "ephem/time_scales.hpp"
+
+#include <cmath>
+#include <cstdint>
+
+const char* const MONTH_NAMES[13] = {
+    "",           "   January ", "  February ", "     March ", "     April ", "       May ", "      June ",
+    "      July ", "    August ", " September ", "   October ", "  November ", "  December ",
+};
+
+const char* const MONTH_NUMBERS[13] = {
+    "", "01", "02", "03", "04", "05", "06", "07", "08", "09", "10", "11", "12",
+};
+
+namespace {
+
+// JD of 1956-01-01 0h UT: no Delta T is applied before it.
+constexpr Real FIRST_DELTA_T_JD = 2435473.5L;
+constexpr Real MJD_OFFSET = 2400000.5L;
+
+// Delta T from 1956 to 1961: points (MJD, seconds), interpolated linearly.
+struct DeltaTPoint {
+    Real mjd;
+    Real seconds;
+};
+constexpr int EARLY_POINTS = 7;
+constexpr DeltaTPoint EARLY_DELTA_T[EARLY_POINTS] = {
+    {35473, 31.34L}, {35747, 31.56L}, {36112, 32.00L}, {36477, 32.52L},
+    {36842, 33.00L}, {37208, 33.45L}, {37665, 33.99L},
+};
+
+// Delta T from 1962 on: TAI-UTC of the leap-second record plus TT-TAI = 32.184 s. A row holds
+// from its start MJD to the next row's; Delta T = base + (MJD - reference) * rate seconds.
+struct LeapSecondRow {
+    Real start_mjd;
+    Real base;
+    Real rate;
+    Real reference_mjd;
+};
+constexpr int LEAP_ROWS = 35;
+constexpr LeapSecondRow LEAP_SECONDS[LEAP_ROWS] = {
+    {37665, 34.029858L, 0.0011232L, 37665}, {38334, 34.129858L, 0.0011232L, 37665},
+    {38395, 35.42413L, 0.001296L, 38761},   {38486, 35.52413L, 0.001296L, 38761},
+    {38639, 35.62413L, 0.001296L, 38761},   {38761, 35.72413L, 0.001296L, 38761},
+    {38820, 35.82413L, 0.001296L, 38761},   {38942, 35.92413L, 0.001296L, 38761},
+    {39004, 36.02413L, 0.001296L, 38761},   {39126, 36.49717L, 0.002592L, 39126},
+    {39887, 36.39717L, 0.002592L, 39126},   {41317, 42.184L, 0, 0},
+    {41499, 43.184L, 0, 0},                 {41683, 44.184L, 0, 0},
+    {42048, 45.184L, 0, 0},                 {42413, 46.184L, 0, 0},
+    {42778, 47.184L, 0, 0},                 {43144, 48.184L, 0, 0},
+    {43509, 49.184L, 0, 0},                 {43874, 50.184L, 0, 0},
+    {44239, 51.184L, 0, 0},                 {44786, 52.184L, 0, 0},
+    {45151, 53.184L, 0, 0},                 {45516, 54.184L, 0, 0},
+    {46247, 55.184L, 0, 0},                 {47161, 56.184L, 0, 0},
+    {47892, 57.184L, 0, 0},                 {48257, 58.184L, 0, 0},
+    {48804, 59.184L, 0, 0},                 {49169, 60.184L, 0, 0},
+    {49534, 61.184L, 0, 0},                 {50083, 62.184L, 0, 0},
+    {50630, 63.184L, 0, 0},                 {51179, 64.184L, 0, 0},
+    {53736, 65.184L, 0, 0},
+};
+
+// Delta T in seconds at a UT instant given as MJD, on or after 1956-01-01.
+Real delta_t_seconds(Real mjd)
+{
+    if (mjd < LEAP_SECONDS[0].start_mjd) {
+        int i = 0;
+        while (i < EARLY_POINTS - 2 && mjd >= EARLY_DELTA_T[i + 1].mjd) ++i;
+        const DeltaTPoint& a = EARLY_DELTA_T[i];
+        const DeltaTPoint& b = EARLY_DELTA_T[i + 1];
+        return a.seconds + (mjd - a.mjd) / (b.mjd - a.mjd) * (b.seconds - a.seconds);
+    }
+    const LeapSecondRow& last = LEAP_SECONDS[LEAP_ROWS - 1];
+    if (mjd >= last.start_mjd) return last.base;
+    int i = 0;
+    while (mjd >= LEAP_SECONDS[i + 1].start_mjd) ++i;
+    const LeapSecondRow& row = LEAP_SECONDS[i];
+    return row.base + (mjd - row.reference_mjd) * row.rate;
+}
+
+// Whole part toward zero, as an integer.
+std::int32_t trunc32(Real x) { return static_cast<std::int32_t>(x); }
+
+} // namespace
+
+void jd_to_date(Real jd, std::int16_t& day, std::int16_t& month, std::int16_t& year, Real& seconds)
+{
+    const Real shifted = jd + 0.5L;
+    const std::int32_t z = trunc32(shifted);
+    const Real f = shifted - std::trunc(shifted);
+    std::int32_t a = z;
+    if (z >= 2299161) {
+        const std::int32_t alpha = trunc32((z - 1867216.25L) / 36524.25L);
+        a = z + 1 + alpha - alpha / 4;
+    }
+    const std::int32_t b = a + 1524;
+    const std::int32_t c = trunc32((b - 122.1L) / 365.25L);
+    const std::int32_t d = trunc32(365.25L * c);
+    const std::int32_t e = trunc32((b - d) / 30.6001L);
+    day = static_cast<std::int16_t>(b - d - trunc32(30.6001L * e));
+    month = static_cast<std::int16_t>(e > 13 ? e - 13 : e - 1);
+    year = static_cast<std::int16_t>(month > 2 ? c - 4716 : c - 4715);
+    seconds = f * 86400;
+}
+
+Real date_to_jd(int day, int month, int year)
+{
+    const int y = month > 2 ? year : year - 1;
+    const int m = month > 2 ? month : month + 12;
+    const bool gregorian = year > 1582 || (year == 1582 && (month > 10 || (month == 10 && day >= 15)));
+    Real b = 0;
+    if (gregorian) {
+        const std::int32_t a = trunc32(y * 0.01L);
+        b = 2 - a + trunc32(a * 0.25L);
+    }
+    Real jd = trunc32(30.6001L * (m + 1)) + day + 1720994.5L + b;
+    if (y > 0)
+        jd += trunc32(365.25L * y);
+    else
+        jd += trunc32(365.25L * y - 0.75L);
+    return jd;
+}
+
+void seconds_to_hms(Real seconds, std::int16_t& hours, std::int16_t& minutes, Real& secs)
+{
+    const Real x = seconds / 3600;
+    hours = static_cast<std::int16_t>(trunc32(x));
+    const Real r = (x - std::trunc(x)) * 60;
+    minutes = static_cast<std::int16_t>(trunc32(r));
+    secs = (r - std::trunc(r)) * 60;
+    if (secs > 59.999L) {
+        secs = 0;
+        ++minutes;
+    }
+    if (minutes > 59) {
+        minutes = static_cast<std::int16_t>(minutes - 60);
+        ++hours;
+    }
+}
+
+Real ut_to_tt(Real jd_ut, Real& delta_t_days)
+{
+    delta_t_days = 0;
+    if (jd_ut < FIRST_DELTA_T_JD) return jd_ut;
+    delta_t_days = delta_t_seconds(jd_ut - MJD_OFFSET) / 86400;
+    return jd_ut + delta_t_days;
+}
+
+Real tt_to_tdb(Real jd_tt)
+{
+    const Real t = (jd_tt - 2451545) / 36525;
+    const Real g = (357.528L + 35999.05L * t) * PI / 180;
+    return jd_tt + 0.001658L * std::sin(g + 0.0167L * std::sin(g)) / 86400;
+}

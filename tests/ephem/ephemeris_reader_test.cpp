@@ -1,0 +1,397 @@
+// The ephemeris file reader on small files written here with chosen coefficients.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "ephem/ephemeris.hpp"
+#include "tests/ephem/ephemeris_fixture.hpp"
+#include "tests/support/program_runner.hpp"
+
+namespace {
+
+using namespace ephem_fixture;
+
+constexpr double START_JD = 2451536.5;  // exact in binary, as are all offsets used below
+
+class ReaderTest : public ::testing::Test {
+protected:
+    test_support::TempDir dir{"ephem-reader"};
+    Ephemeris eph;
+
+    // Writes a tagged file of `records` records and opens it.
+    void open_tagged(int records)
+    {
+        write_ephemeris(dir / "orbixp.bin", START_JD, records, tag_rule);
+        open_file();
+    }
+    void open_file()
+    {
+        eph.file_name = (dir / "orbixp.bin").string();
+        eph_open(eph, eph.eph_start_jd, eph.eph_end_jd);
+    }
+    // Position and velocity of a body at start + offset days.
+    void state(BodyId body, Real offset, Vec3& p, Vec3& v) { eph_state(eph, body, START_JD + offset, p, v); }
+    void TearDown() override
+    {
+        if (eph.eph_is_open) eph_close(eph);
+    }
+};
+
+TEST(BodyLayoutTable, BlocksFillTheRecordInBodyOrder)
+{
+    int next = 2;
+    for (BodyId body = 1; body <= BODY_COUNT; ++body) {
+        const BodyLayout& layout = BODY_LAYOUT[body];
+        EXPECT_EQ(layout.first, next) << body;
+        EXPECT_EQ(layout.components, 3);
+        EXPECT_EQ(RECORD_DAYS % layout.sub_interval_days, 0);
+        EXPECT_LE(layout.coefficients, 15);
+        next += 3 * layout.coefficients * (RECORD_DAYS / layout.sub_interval_days);
+        EXPECT_EQ(std::string(BODY_NAMES[body]).size(), 7u);
+    }
+    EXPECT_EQ(next, RECORD_VALUES + 1);
+    EXPECT_STREQ(BODY_NAMES[BODY_MOON], "   Moon");
+    EXPECT_EQ(BODY_RADIUS[BODY_EARTH], 6378);
+    EXPECT_EQ(BODY_RADIUS[BODY_MOON], 1738);
+    EXPECT_EQ(BODY_RADIUS[BODY_SUN], 694877.62958L);
+}
+
+TEST(DecodeRecord, LittleEndianBinary64)
+{
+    unsigned char bytes[RECORD_BYTES] = {};
+    // 1.5 = 0x3FF8000000000000 and -2 = 0xC000000000000000, lowest byte first.
+    bytes[6] = 0xF8;
+    bytes[7] = 0x3F;
+    bytes[8 * 744 + 7] = 0xC0;
+    EphRecord record{};
+    eph_decode_record(bytes, record);
+    EXPECT_EQ(record[0], 1.5L);
+    EXPECT_EQ(record[1], 0);
+    EXPECT_EQ(record[744], -2);
+}
+
+TEST_F(ReaderTest, OpenFillsTheRangeAndLeavesTheCacheEmpty)
+{
+    open_tagged(3);
+    EXPECT_TRUE(eph.eph_found);
+    EXPECT_TRUE(eph.eph_is_open);
+    EXPECT_EQ(eph.eph_start_jd, START_JD);
+    EXPECT_EQ(eph.eph_end_jd, START_JD + 96);
+    EXPECT_EQ(eph.loaded_record, -1);
+    EXPECT_EQ(eph.last_record, 2);
+    EXPECT_EQ(eph.file.reads, 2);  // the first and the last record
+    EXPECT_FALSE(eph.file.read_only);
+}
+
+TEST_F(ReaderTest, TrailingPartialRecordIsIgnored)
+{
+    write_ephemeris(dir / "orbixp.bin", START_JD, 3, tag_rule);
+    std::FILE* f = std::fopen((dir / "orbixp.bin").c_str(), "ab");
+    ASSERT_NE(f, nullptr);
+    const char partial[100] = {1};
+    std::fwrite(partial, 1, sizeof partial, f);
+    std::fclose(f);
+    open_file();
+    EXPECT_EQ(eph.eph_end_jd, START_JD + 96);
+    EXPECT_EQ(eph.last_record, 2);
+}
+
+// Every sub-interval of every body in every record, at its middle (tau = 0).
+TEST_F(ReaderTest, EveryBodyAndSubIntervalReadsItsOwnBlock)
+{
+    open_tagged(3);
+    for (int r = 0; r < 3; ++r)
+        for (BodyId body = 1; body <= BODY_COUNT; ++body) {
+            const int c = BODY_LAYOUT[body].sub_interval_days;
+            for (int k = 0; k < RECORD_DAYS / c; ++k) {
+                Vec3 p{}, v{};
+                state(body, RECORD_DAYS * r + c * k + c / 2.0L, p, v);
+                for (int q = 0; q < 3; ++q) {
+                    EXPECT_EQ(p[q], 1000 * r + first_value(body, k, q)) << body << " " << k << " " << q;
+                    EXPECT_EQ(v[q], 2.0L / c);
+                }
+            }
+        }
+    // Blocks of consecutive sub-intervals lie 36 (Moon, Mercury) and 45 (barycentre) values apart.
+    EXPECT_EQ(first_value(BODY_MOON, 1, 0) - first_value(BODY_MOON, 0, 0), 36);
+    EXPECT_EQ(first_value(BODY_MERCURY, 1, 0) - first_value(BODY_MERCURY, 0, 0), 36);
+    EXPECT_EQ(first_value(BODY_EARTH, 1, 0) - first_value(BODY_EARTH, 0, 0), 45);
+}
+
+struct BoundaryCase {
+    const char* what;
+    BodyId body;
+    Real offset;  // days after the first record's start
+    int record;
+    int x_value;  // value number of the x coefficient of degree 0 that must be used
+    Real tau;
+};
+
+TEST_F(ReaderTest, BoundariesOfRecordsAndSubIntervals)
+{
+    open_tagged(3);
+    const BoundaryCase cases[] = {
+        {"start of the file", BODY_MOON, 0, 0, 413, -1},
+        {"end of the file, Moon", BODY_MOON, 96, 2, 413 + 7 * 36, 1},
+        {"end of the file, Mercury", BODY_MERCURY, 96, 2, 2 + 3 * 36, 1},
+        {"end of the file, Sun", BODY_SUN, 96, 2, 701, 1},
+        {"record boundary, Moon", BODY_MOON, 32, 1, 413, -1},
+        {"record boundary, Sun", BODY_SUN, 64, 2, 701, -1},
+        {"Moon at t0 + 4", BODY_MOON, 36, 1, 413, 1},
+        {"Moon at t0 + 13.5", BODY_MOON, 32 + 13.5L, 1, 521, -0.25L},
+        {"Mercury at t0 + 8", BODY_MERCURY, 8, 0, 2, 1},
+        {"barycentre at t0 + 16", BODY_EARTH, 16, 0, 182, 1},
+        {"barycentre just after t0 + 16", BODY_EARTH, 16 + 1.0L / 64, 0, 182 + 45, -1 + 1.0L / 512},
+    };
+    for (const BoundaryCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        Vec3 p{}, v{};
+        state(c.body, c.offset, p, v);
+        EXPECT_EQ(eph.loaded_record, c.record);
+        const int n = BODY_LAYOUT[c.body].coefficients;
+        for (int q = 0; q < 3; ++q) EXPECT_EQ(p[q], 1000 * c.record + c.x_value + n * q + c.tau) << q;
+    }
+}
+
+TEST_F(ReaderTest, MoonAtThirteenAndAHalfDaysUsesValues521To556)
+{
+    // Only the Moon's fourth block is filled: c0 = 7, 8, 9 and c1 = 1 at values 521, 533, 545.
+    write_ephemeris(dir / "orbixp.bin", START_JD, 1, [](int, int v) {
+        if (v == 521 || v == 533 || v == 545) return 7.0 + (v - 521) / 12;
+        if (v == 522 || v == 534 || v == 546) return 1.0;
+        return v >= 521 && v <= 556 ? 0.0 : 1e6;
+    });
+    open_file();
+    Vec3 p{}, v{};
+    state(BODY_MOON, 13.5L, p, v);
+    EXPECT_EQ(p[0], 6.75L);
+    EXPECT_EQ(p[1], 7.75L);
+    EXPECT_EQ(p[2], 8.75L);
+    EXPECT_EQ(v[0], 0.5L);
+}
+
+TEST_F(ReaderTest, OutsideTheRangeTheLoadedRecordStays)
+{
+    open_tagged(3);
+    Vec3 p{}, v{};
+    state(BODY_SUN, 40, p, v);
+    ASSERT_TRUE(eph.eph_in_range);
+    ASSERT_EQ(eph.loaded_record, 1);
+    const long reads = eph.file.reads;
+    for (Real jd : {eph.eph_start_jd - 1e-6L, eph.eph_end_jd + 1e-6L, eph.eph_start_jd - 1000, eph.eph_end_jd + 1000}) {
+        eph_fetch(eph, jd);
+        EXPECT_FALSE(eph.eph_in_range);
+        EXPECT_EQ(eph.loaded_record, 1);
+        EXPECT_EQ(eph.record[0], START_JD + 32);
+        EXPECT_EQ(eph.file.reads, reads);
+    }
+    eph_fetch(eph, eph.eph_end_jd);
+    EXPECT_TRUE(eph.eph_in_range);
+    EXPECT_EQ(eph.loaded_record, 2);
+}
+
+TEST_F(ReaderTest, StateFarOutsideTheLoadedRecordLeavesTheOutputsAlone)
+{
+    open_tagged(2);
+    Vec3 p{}, v{};
+    state(BODY_MOON, 1, p, v);
+    Vec3 p_out{-7, -7, -7}, v_out{-7, -7, -7};
+    state(BODY_MOON, 1000, p_out, v_out);  // out of range: the record of day 1 is still loaded
+    EXPECT_FALSE(eph.eph_in_range);
+    for (int q = 0; q < 3; ++q) {
+        EXPECT_EQ(p_out[q], -7);
+        EXPECT_EQ(v_out[q], -7);
+    }
+}
+
+TEST_F(ReaderTest, OneDiskReadPerRecordChange)
+{
+    open_tagged(3);
+    Vec3 p{}, v{};
+    const long after_open = eph.file.reads;
+    state(BODY_MOON, 1, p, v);
+    state(BODY_SUN, 20.25L, p, v);
+    eph_fetch(eph, START_JD + 31.9L);
+    EXPECT_EQ(eph.file.reads, after_open + 1);
+    state(BODY_MOON, 33, p, v);
+    EXPECT_EQ(eph.file.reads, after_open + 2);
+    state(BODY_MOON, 2, p, v);
+    EXPECT_EQ(eph.file.reads, after_open + 3);
+}
+
+// Coefficients that fall off like those of a real ephemeris: c_j = s (v mod 9 - 4 + 0.5) 0.3^j.
+double decaying_rule(int, int v)
+{
+    ValuePlace place{};
+    if (!locate_value(v, place)) return 0;
+    return 1e5 * ((v % 9) - 3.5) * std::pow(0.3, place.j);
+}
+
+TEST_F(ReaderTest, FullSeriesAgreesWithTheTrigonometricFormAndANumericalDerivative)
+{
+    write_ephemeris(dir / "orbixp.bin", START_JD, 2, decaying_rule);
+    open_file();
+    for (BodyId body : {BODY_MERCURY, BODY_EARTH, BODY_MOON, BODY_SUN}) {
+        const BodyLayout& layout = BODY_LAYOUT[body];
+        const int c = layout.sub_interval_days;
+        const int n = layout.coefficients;
+        for (Real offset : {32 + 0.3L, 32 + 2.9L, 32 + 13.7L, 32 + 27.01L}) {
+            SCOPED_TRACE(std::to_string(body) + " at " + std::to_string(static_cast<double>(offset)));
+            Vec3 p{}, v{};
+            state(body, offset, p, v);
+            // From the JD as the reader gets it, rounded near 2.45e6 days.
+            const Real within = (START_JD + offset) - (START_JD + 32);
+            const int k = static_cast<int>(within / c);
+            const Real tau = (within - c * k) * 2 / c - 1;
+            const Real theta = std::acos(tau);
+            for (int q = 0; q < 3; ++q) {
+                // T_j(cos theta) = cos(j theta); dT_j/dtau = j sin(j theta) / sin(theta).
+                Real position = 0, derivative = 0;
+                for (int j = 0; j < n; ++j) {
+                    const double coefficient = decaying_rule(1, first_value(body, k, q) + j);
+                    position += coefficient * std::cos(j * theta);
+                    derivative += coefficient * j * std::sin(j * theta) / std::sin(theta);
+                }
+                EXPECT_NEAR(static_cast<double>(p[q]), static_cast<double>(position), 1e-9);
+                EXPECT_NEAR(static_cast<double>(v[q]), static_cast<double>(derivative * 2 / c), 1e-9);
+            }
+            // Central differences over two and four minutes, combined (Richardson) so that the
+            // truncation error falls to the fourth power of the step.
+            const Real h = 1.0L / 720;
+            Vec3 p1{}, m1{}, p2{}, m2{}, unused{};
+            state(body, offset + h, p1, unused);
+            state(body, offset - h, m1, unused);
+            state(body, offset + 2 * h, p2, unused);
+            state(body, offset - 2 * h, m2, unused);
+            for (int q = 0; q < 3; ++q) {
+                const Real d1 = (p1[q] - m1[q]) / (2 * h);
+                const Real d2 = (p2[q] - m2[q]) / (4 * h);
+                EXPECT_NEAR(static_cast<double>(v[q]), static_cast<double>((4 * d1 - d2) / 3), 1e-5);
+            }
+        }
+    }
+}
+
+TEST_F(ReaderTest, EarthAndGeocentricBodies)
+{
+    open_tagged(2);
+    const Real offset = 32 + 9;  // record 1: Moon k = 2 at tau = -0.5, barycentre k = 0 at tau = 0.125
+    Vec3 moon{}, moon_v{}, bary{}, bary_v{}, sun{}, sun_v{}, venus{}, venus_v{};
+    state(BODY_MOON, offset, moon, moon_v);
+    state(BODY_EARTH, offset, bary, bary_v);
+    state(BODY_SUN, offset, sun, sun_v);
+    state(BODY_VENUS, offset, venus, venus_v);
+    EXPECT_EQ(moon[0], 1000 + 413 + 2 * 36 - 0.5L);
+    EXPECT_EQ(bary[0], 1000 + 182 + 0.125L);
+
+    Vec3 earth{}, earth_v{};
+    eph_earth(eph, START_JD + offset, earth, earth_v);
+    Vec3 geo{}, geo_v{};
+    for (int q = 0; q < 3; ++q) {
+        EXPECT_EQ(earth[q], bary[q] - EARTH_MOON_MASS_FRACTION_VALUE * moon[q]);
+        EXPECT_EQ(earth_v[q], bary_v[q] - EARTH_MOON_MASS_FRACTION_VALUE * moon_v[q]);
+    }
+    eph_geocentric(eph, BODY_SUN, START_JD + offset, geo, geo_v);
+    for (int q = 0; q < 3; ++q) {
+        EXPECT_EQ(geo[q], sun[q] - earth[q]);
+        EXPECT_EQ(geo_v[q], sun_v[q] - earth_v[q]);
+    }
+    eph_geocentric(eph, BODY_VENUS, START_JD + offset, geo, geo_v);
+    for (int q = 0; q < 3; ++q) EXPECT_EQ(geo[q], venus[q] - earth[q]);
+    eph_geocentric(eph, BODY_MOON, START_JD + offset, geo, geo_v);
+    for (int q = 0; q < 3; ++q) {
+        EXPECT_EQ(geo[q], moon[q]);
+        EXPECT_EQ(geo_v[q], moon_v[q]);
+    }
+}
+
+TEST_F(ReaderTest, FetchOpensTheFileWhenTheProgramDidNot)
+{
+    write_ephemeris(dir / "orbixp.bin", START_JD, 2, tag_rule);
+    eph.file_name = (dir / "orbixp.bin").string();
+    eph_fetch(eph, START_JD + 40);
+    EXPECT_TRUE(eph.eph_is_open);
+    EXPECT_TRUE(eph.eph_in_range);
+    EXPECT_EQ(eph.eph_end_jd, START_JD + 64);
+    EXPECT_EQ(eph.loaded_record, 1);
+}
+
+TEST_F(ReaderTest, CloseEndsTheOpenState)
+{
+    open_tagged(1);
+    eph_close(eph);
+    EXPECT_FALSE(eph.eph_is_open);
+    EXPECT_EQ(eph.file.fd, -1);
+}
+
+// The death tests below run the statement in a child process; its standard output is sent to
+// standard error there so that the messages can be matched.
+void open_with_stdout_captured(const std::string& file, MissingFileMessage message)
+{
+    ::dup2(2, 1);
+    Ephemeris eph;
+    eph.file_name = file;
+    eph.missing_message = message;
+    eph_open(eph, eph.eph_start_jd, eph.eph_end_jd);
+    std::fprintf(stderr, "opened\n");
+    std::exit(42);
+}
+
+TEST_F(ReaderTest, MissingFilePrintsTwoLinesAndExitsWithZero)
+{
+    EXPECT_EXIT(open_with_stdout_captured((dir / "orbixp.bin").string(), MissingFileMessage::EPHEMERIS_PROGRAM),
+                ::testing::ExitedWithCode(0),
+                "^there is no ephemeris file orbixp.bin\nplease run in this folder simple program orbix.exe\n$");
+}
+
+TEST_F(ReaderTest, MissingFileInATransitProgramPrintsOneLine)
+{
+    EXPECT_EXIT(open_with_stdout_captured((dir / "orbixp.bin").string(), MissingFileMessage::TRANSIT_PROGRAM),
+                ::testing::ExitedWithCode(0), "^there is no ephemeris DE200/LE200\n$");
+}
+
+TEST_F(ReaderTest, EmptyFileStopsWithReadError)
+{
+    test_support::write_file(dir / "orbixp.bin", "");
+    EXPECT_EXIT(open_with_stdout_captured((dir / "orbixp.bin").string(), MissingFileMessage::EPHEMERIS_PROGRAM),
+                ::testing::ExitedWithCode(100), "^Runtime error 100 at [^\n]*\\.\n$");
+}
+
+// Opens a file that the process may read but not write, as an ordinary user would meet it.
+// Root ignores the permission bits, so a root process first becomes the unprivileged user
+// "nobody" (uid 65534) in the child.
+void open_read_only_file(const std::string& file)
+{
+    ::dup2(2, 1);
+    if (::geteuid() == 0 && ::setuid(65534) != 0) {
+        std::fprintf(stderr, "cannot drop privileges\n");
+        std::exit(1);
+    }
+    if (::access(file.c_str(), W_OK) == 0 || ::access(file.c_str(), R_OK) != 0) {
+        std::fprintf(stderr, "the file is not read-only for this process\n");
+        std::exit(1);
+    }
+    Ephemeris eph;
+    eph.file_name = file;
+    eph_open(eph, eph.eph_start_jd, eph.eph_end_jd);
+    Vec3 p{}, v{};
+    eph_state(eph, BODY_MOON, eph.eph_start_jd + 13.5L, p, v);
+    const bool ok = eph.file.read_only && eph.eph_found && p[0] == 521 - 0.25L;
+    std::fprintf(stderr, ok ? "read-only ok\n" : "wrong state\n");
+    std::exit(ok ? 0 : 1);
+}
+
+TEST_F(ReaderTest, ReadOnlyFileOpensWithoutAMessage)
+{
+    write_ephemeris(dir / "orbixp.bin", START_JD, 1, tag_rule);
+    ASSERT_EQ(::chmod((dir / "orbixp.bin").c_str(), 0444), 0);
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+    EXPECT_EXIT(open_read_only_file((dir / "orbixp.bin").string()), ::testing::ExitedWithCode(0), "^read-only ok\n$");
+}
+
+} // namespace

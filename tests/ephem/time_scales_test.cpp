@@ -1,0 +1,174 @@
+// Calendar, clock splitting and the UT -> TT -> TDB corrections.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <string>
+
+#include "ephem/time_scales.hpp"
+
+namespace {
+
+constexpr Real MJD_ZERO = 2400000.5L;
+
+struct CalendarCase {
+    Real jd;
+    int day, month, year;
+    Real seconds;
+};
+
+// Almanac examples, the Gregorian reform and the start of the Julian period.
+const CalendarCase CALENDAR_CASES[] = {
+    {2299160.5L, 15, 10, 1582, 0},            // first Gregorian day
+    {2299160.4999L, 4, 10, 1582, 86391.36L},  // last Julian day, just before midnight
+    {2451545.0L, 1, 1, 2000, 43200},
+    {2451544.5L, 1, 1, 2000, 0},
+    {2436116.31L, 4, 10, 1957, 69984},
+    {2447187.5L, 27, 1, 1988, 0},
+    {2446966.0L, 19, 6, 1987, 43200},
+    {2305447.5L, 1, 1, 1600, 0},
+    {2305812.5L, 31, 12, 1600, 0},
+    {2026871.8L, 10, 4, 837, 25920},
+    {1842713.0L, 27, 1, 333, 43200},
+    {1356001.0L, 12, 7, -1000, 43200},
+    {1355866.5L, 29, 2, -1000, 0},            // a Julian leap day
+    {0.0L, 1, 1, -4712, 43200},
+    {2488069.5L, 1, 1, 2100, 0},
+    {2451603.5L, 29, 2, 2000, 0},             // a Gregorian leap day of a century year
+};
+
+TEST(JdToDate, AlmanacCases)
+{
+    for (const CalendarCase& c : CALENDAR_CASES) {
+        std::int16_t day, month, year;
+        Real seconds;
+        jd_to_date(c.jd, day, month, year, seconds);
+        SCOPED_TRACE(std::to_string(static_cast<double>(c.jd)));
+        EXPECT_EQ(day, c.day);
+        EXPECT_EQ(month, c.month);
+        EXPECT_EQ(year, c.year);
+        EXPECT_NEAR(static_cast<double>(seconds), static_cast<double>(c.seconds), 1e-4);
+    }
+}
+
+TEST(DateToJd, AlmanacCases)
+{
+    for (const CalendarCase& c : CALENDAR_CASES) {
+        SCOPED_TRACE(std::to_string(c.day) + "." + std::to_string(c.month) + "." + std::to_string(c.year));
+        EXPECT_EQ(date_to_jd(c.day, c.month, c.year), std::floor(c.jd - 0.5L) + 0.5L);
+    }
+    EXPECT_EQ(date_to_jd(4, 10, 1582), 2299159.5L);
+}
+
+TEST(DateToJd, RoundTripsEveryDayFrom1500To2300)
+{
+    int failures = 0;
+    for (Real jd = 2268923.5L; jd < 2561118.5L && failures < 5; jd += 1) {
+        std::int16_t day, month, year;
+        Real seconds;
+        jd_to_date(jd + 0.25L, day, month, year, seconds);
+        if (date_to_jd(day, month, year) != jd || std::fabs(seconds - 21600) > 1e-6L) {
+            ++failures;
+            ADD_FAILURE() << "JD " << static_cast<double>(jd) << " -> " << day << "." << month << "." << year;
+        }
+    }
+}
+
+TEST(MonthTables, FixedWidthNamesAndNumbers)
+{
+    EXPECT_STREQ(MONTH_NAMES[1], "   January ");
+    EXPECT_STREQ(MONTH_NAMES[5], "       May ");
+    EXPECT_STREQ(MONTH_NAMES[9], " September ");
+    EXPECT_STREQ(MONTH_NAMES[12], "  December ");
+    for (int m = 1; m <= 12; ++m) {
+        EXPECT_EQ(std::string(MONTH_NAMES[m]).size(), 11u) << m;
+        EXPECT_EQ(std::stoi(MONTH_NUMBERS[m]), m);
+        EXPECT_EQ(std::string(MONTH_NUMBERS[m]).size(), 2u);
+    }
+}
+
+struct HmsCase {
+    Real seconds;
+    int hours, minutes;
+    Real secs;
+};
+
+TEST(SecondsToHms, SplitsAndCarries)
+{
+    const HmsCase cases[] = {
+        {0, 0, 0, 0},
+        {43200, 12, 0, 0},
+        {3661.5L, 1, 1, 1.5L},
+        {59.9989L, 0, 0, 59.9989L},       // just below the carry threshold
+        {59.9991L, 0, 1, 0},              // carried into the minutes
+        {3599.9995L, 1, 0, 0},            // carried through the minutes into the hours
+        {86399.9995L, 24, 0, 0},          // no carry into the date
+        {45296.25L, 12, 34, 56.25L},
+    };
+    for (const HmsCase& c : cases) {
+        std::int16_t hours, minutes;
+        Real secs;
+        seconds_to_hms(c.seconds, hours, minutes, secs);
+        SCOPED_TRACE(std::to_string(static_cast<double>(c.seconds)));
+        EXPECT_EQ(hours, c.hours);
+        EXPECT_EQ(minutes, c.minutes);
+        EXPECT_NEAR(static_cast<double>(secs), static_cast<double>(c.secs), 1e-9);
+    }
+}
+
+struct DeltaTCase {
+    const char* what;
+    Real jd_ut;
+    Real seconds;
+};
+
+TEST(UtToTt, DeltaTTable)
+{
+    const DeltaTCase cases[] = {
+        {"1955-12-31 0h", 35472 + MJD_ZERO, 0},
+        {"1955-12-31 23:59:51", 35473 + MJD_ZERO - 0.0001L, 0},
+        {"1956-01-01 0h", 35473 + MJD_ZERO, 31.34L},
+        {"1959-04-01 0h", 36659 + MJD_ZERO, 32.52L + (36659.0L - 36477) / (36842 - 36477) * 0.48L},
+        {"1961-12-31 12h", 37664.5L + MJD_ZERO, 33.45L + 456.5L / 457 * 0.54L},
+        {"1962-01-01 0h", 37665 + MJD_ZERO, 34.029858L},
+        {"1965-06-01 0h", 38912 + MJD_ZERO, 35.82413L + (38912 - 38761) * 0.001296L},
+        {"1968-02-01 0h", 39887 + MJD_ZERO, 36.39717L + (39887 - 39126) * 0.002592L},
+        {"1971-12-31 12h", 41316.5L + MJD_ZERO, 36.39717L + (41316.5L - 39126) * 0.002592L},
+        {"1972-01-01 0h", 41317 + MJD_ZERO, 42.184L},
+        {"1998-12-31 0h", 51178 + MJD_ZERO, 63.184L},
+        {"1999-01-01 0h", 51179 + MJD_ZERO, 64.184L},
+        {"2005-12-31 23:59:51", 53736 + MJD_ZERO - 0.0001L, 64.184L},
+        {"2006-01-01 0h", 53736 + MJD_ZERO, 65.184L},
+        {"2030-06-15 0h", 62667 + MJD_ZERO, 65.184L},
+    };
+    for (const DeltaTCase& c : cases) {
+        Real delta_t_days;
+        const Real tt = ut_to_tt(c.jd_ut, delta_t_days);
+        SCOPED_TRACE(c.what);
+        EXPECT_NEAR(static_cast<double>(delta_t_days * 86400), static_cast<double>(c.seconds), 1e-9);
+        EXPECT_EQ(tt, c.jd_ut + delta_t_days);
+    }
+}
+
+TEST(TtToTdb, StaysWithinItsAmplitude)
+{
+    Real largest = 0;
+    for (Real jd = 2378496.5L; jd < 2524593.5L; jd += 0.37L) {
+        const Real shift = (tt_to_tdb(jd) - jd) * 86400;
+        largest = std::fmax(largest, std::fabs(shift));
+    }
+    // Two microseconds of slack hold the rounding of a JD near 2.4e6 (about 4e-8 s).
+    EXPECT_LE(largest, 0.001658L + 2e-6L);
+    EXPECT_GT(largest, 0.00165L);
+}
+
+TEST(TtToTdb, PeriodicTermAtJ2000)
+{
+    // g = 357.528 degrees at T = 0.
+    const Real g = 357.528L * PI / 180;
+    const Real expected = 0.001658L * std::sin(g + 0.0167L * std::sin(g));
+    EXPECT_NEAR(static_cast<double>((tt_to_tdb(2451545.0L) - 2451545.0L) * 86400), static_cast<double>(expected), 1e-7);
+    EXPECT_EQ(ut_to_tdb(2451545.0L), tt_to_tdb(ut_to_tt(2451545.0L)));
+}
+
+} // namespace

@@ -1,0 +1,159 @@
+// Text files: numbers with either line end, skipped comments, written CR LF lines, the null
+// device and the fatal reading errors.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "platform/text_file.hpp"
+#include "tests/support/program_runner.hpp"
+
+namespace {
+
+using test_support::read_file;
+using test_support::TempDir;
+using test_support::write_file;
+
+TEST(TextRead, NumbersAcrossCrLfAndLfLineEnds)
+{
+    for (const std::string end : {"\r\n", "\n"}) {
+        TempDir dir("text-read");
+        write_file(dir / "in.txt", "1.5 2" + end + "  -3e2\t" + end + end + "4" + end + "+5");
+        TextFile f;
+        ASSERT_EQ(text_try_open_read(f, (dir / "in.txt").string()), 0);
+        EXPECT_EQ(text_read_real(f), 1.5L);
+        EXPECT_EQ(text_read_int(f), 2);
+        EXPECT_EQ(text_read_real(f), -300);
+        EXPECT_EQ(text_read_int(f), 4);
+        EXPECT_EQ(text_line_number(f), 4);
+        EXPECT_EQ(text_read_int(f), 5);
+        EXPECT_TRUE(text_eof(f));
+        text_close(f);
+    }
+}
+
+TEST(TextRead, NumberThenSkipLineDropsTrailingComments)
+{
+    TempDir dir("text-skip");
+    write_file(dir / "in.txt", "12.5  latitude of the site\r\n7 comment 99\n\r\n8 last\r\n  \r\n");
+    TextFile f;
+    text_open_read(f, (dir / "in.txt").string());
+    EXPECT_EQ(text_read_real(f), 12.5L);
+    text_skip_line(f);
+    EXPECT_EQ(text_line_number(f), 2);
+    EXPECT_EQ(text_read_int(f), 7);
+    text_skip_line(f);
+    EXPECT_EQ(text_read_int(f), 8);
+    text_skip_line(f);
+    EXPECT_FALSE(text_eof(f));
+    EXPECT_TRUE(text_seek_eof(f));
+    EXPECT_TRUE(text_eof(f));
+    text_close(f);
+}
+
+TEST(TextRead, LinesAsTextWithoutTheirEnds)
+{
+    TempDir dir("text-lines");
+    write_file(dir / "in.txt", "  Site name\r\nxyz\n\r\n\nlast");
+    TextFile f;
+    text_open_read(f, (dir / "in.txt").string());
+    EXPECT_EQ(text_read_line(f), "  Site name");
+    EXPECT_EQ(text_read_line(f), "xyz");
+    EXPECT_EQ(text_read_line(f), "");
+    EXPECT_EQ(text_read_line(f), "");
+    EXPECT_EQ(text_line_number(f), 5);
+    EXPECT_EQ(text_read_line(f), "last");
+    EXPECT_TRUE(text_eof(f));
+    text_close(f);
+}
+
+TEST(TextRead, ExtendedPrecisionIsKept)
+{
+    TempDir dir("text-precision");
+    write_file(dir / "in.txt", "0.0121505814352269398416\n");
+    TextFile f;
+    text_open_read(f, (dir / "in.txt").string());
+    EXPECT_EQ(text_read_real(f), 0.0121505814352269398416L);
+    text_close(f);
+}
+
+TEST(TextRead, MissingFileGivesCodeTwo)
+{
+    TempDir dir("text-missing");
+    TextFile f;
+    EXPECT_EQ(text_try_open_read(f, (dir / "none.ini").string()), 2);
+}
+
+void read_one_real(const std::filesystem::path& file)
+{
+    ::dup2(2, 1);
+    TextFile f;
+    text_open_read(f, file.string());
+    text_read_real(f);
+    std::exit(0);
+}
+
+void read_one_int(const std::filesystem::path& file)
+{
+    ::dup2(2, 1);
+    TextFile f;
+    text_open_read(f, file.string());
+    text_read_int(f);
+    std::exit(0);
+}
+
+TEST(TextRead, MalformedNumberStopsWithError106)
+{
+    TempDir dir("text-malformed");
+    for (const char* text : {"12,5\n", "abc\n", "1.5x\n", "--\n"}) {
+        write_file(dir / "in.txt", text);
+        EXPECT_EXIT(read_one_real(dir / "in.txt"), ::testing::ExitedWithCode(106), "^Runtime error 106 at [^\n]*\\.\n$")
+            << text;
+    }
+    write_file(dir / "in.txt", "2.5\n");
+    EXPECT_EXIT(read_one_int(dir / "in.txt"), ::testing::ExitedWithCode(106), "^Runtime error 106 at ");
+}
+
+TEST(TextRead, EndOfFileStopsWithError100)
+{
+    TempDir dir("text-eof");
+    write_file(dir / "in.txt", "  \r\n\r\n");
+    EXPECT_EXIT(read_one_real(dir / "in.txt"), ::testing::ExitedWithCode(100), "^Runtime error 100 at ");
+}
+
+TEST(TextWrite, LinesEndWithCrLf)
+{
+    TempDir dir("text-write");
+    TextFile f;
+    text_create(f, (dir / "out.txt").string());
+    text_write(f, "ab");
+    text_write_line(f, "c");
+    text_write_line(f, "");
+    text_write(f, "end");
+    text_close(f);
+    EXPECT_EQ(read_file(dir / "out.txt"), "abc\r\n\r\nend");
+
+    // Creating again empties the file.
+    text_create(f, (dir / "out.txt").string());
+    text_close(f);
+    EXPECT_EQ(read_file(dir / "out.txt"), "");
+}
+
+TEST(TextWrite, NullDeviceSwallowsTheText)
+{
+    TextFile f;
+    ASSERT_EQ(text_try_create(f, NULL_DEVICE_NAME), 0);
+    EXPECT_EQ(f.name, "NUL");
+    text_write_line(f, "nothing to see");
+    text_close(f);
+    EXPECT_FALSE(std::filesystem::exists("NUL"));
+}
+
+TEST(TextWrite, UncreatableFileGivesACode)
+{
+    TempDir dir("text-uncreatable");
+    TextFile f;
+    EXPECT_EQ(text_try_create(f, (dir / "no-such-folder" / "out.txt").string()), 2);
+}
+
+} // namespace
