@@ -126,6 +126,19 @@ void text_skip_line(TextFile& f)
     while (c != EOF && c != '\n') c = get_char(f);
 }
 
+std::string text_read_line(TextFile& f)
+{
+    require_reading(f);
+    std::string text;
+    int c = get_char(f);
+    while (c != EOF && c != '\n') {
+        text.push_back(static_cast<char>(c));
+        c = get_char(f);
+    }
+    if (!text.empty() && text.back() == '\r') text.pop_back();
+    return text;
+}
+
 bool text_eof(TextFile& f)
 {
     require_reading(f);

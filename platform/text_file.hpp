@@ -31,6 +31,8 @@ Real text_read_real(TextFile& f);
 long text_read_int(TextFile& f);
 // Skips the rest of the current line, its line end included.
 void text_skip_line(TextFile& f);
+// Reads the rest of the current line as text (without its CR LF or LF) and moves past it.
+std::string text_read_line(TextFile& f);
 // True when no character is left.
 bool text_eof(TextFile& f);
 // True when only blanks and line ends are left (they are consumed).

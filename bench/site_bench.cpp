@@ -1,0 +1,71 @@
+// Cost of the apparent topocentric places that the site programs' event search evaluates
+// (twilight evaluates the Sun 1440 times per day), on a synthetic 100-record file.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "site/site_events.hpp"
+#include "tests/ephem/ephemeris_fixture.hpp"
+
+namespace {
+
+constexpr int RECORDS = 100;
+constexpr double START_JD = 2451536.5;
+
+// Every coefficient nonzero, so that the series cost is the full one.
+double benchmark_rule(int r, int v)
+{
+    return 1e5 * std::sin(0.37 * v + 0.011 * r);
+}
+
+// The synthetic file opened as the programs open theirs, with the default site.
+struct SiteFixture {
+    std::filesystem::path dir;
+    Ephemeris eph;
+    SkyState sky;
+    SiteFixture()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "site-bench-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr) std::abort();
+        dir = pattern;
+        ephem_fixture::write_ephemeris(dir / "orbixp.bin", START_JD, RECORDS, benchmark_rule);
+        eph.file_name = (dir / "orbixp.bin").string();
+        eph_open(eph, eph.eph_start_jd, eph.eph_end_jd);
+        SiteSettings s = site_defaults(SITE_TWILIGHT);
+        site_vector(s);
+        sky.eph = &eph;
+        sky.site = s.site;
+    }
+    ~SiteFixture()
+    {
+        eph_close(eph);
+        std::filesystem::remove_all(dir);
+    }
+};
+
+// One place per iteration, a minute apart, crossing records as the scan does.
+template <void (*Place)(SkyState&, Real, HorizonPlace&)>
+void place_benchmark(benchmark::State& state)
+{
+    static SiteFixture fixture;
+    HorizonPlace place;
+    Real t = START_JD + 10;
+    for (auto _ : state) {
+        Place(fixture.sky, t, place);
+        benchmark::DoNotOptimize(place.altitude);
+        t += 1 / Real(1440);
+        if (t > START_JD + 32 * (RECORDS - 1)) t = START_JD + 10;
+    }
+}
+
+void BM_sun_horizon(benchmark::State& state) { place_benchmark<sun_horizon>(state); }
+void BM_moon_horizon(benchmark::State& state) { place_benchmark<moon_horizon>(state); }
+
+} // namespace
+
+BENCHMARK(BM_sun_horizon);
+BENCHMARK(BM_moon_horizon);
+BENCHMARK_MAIN();

@@ -1,0 +1,228 @@
+#include "eclipse/eclipse_catalogue.hpp"
+
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "eclipse/lunar_eclipse.hpp"
+#include "eclipse/solar_eclipse.hpp"
+#include "ephem/ephemeris.hpp"
+#include "ephem/time_scales.hpp"
+#include "platform/number_format.hpp"
+
+namespace {
+
+// The texts by which the two catalogues differ.
+struct CatalogueTexts {
+    const char* file_name;
+    const char* title;
+    std::vector<const char*> legend;
+    const char* header;
+};
+
+const CatalogueTexts& catalogue_texts(EclipseMode mode)
+{
+    static const CatalogueTexts solar{
+        "epolis.txt",
+        "  about the eclipses of the Sun",
+        {"  P   case eclipse  partial", "  A   case eclipse  annular", "  T   case eclipse  total",
+         "  AT  case eclipse  annular+total"},
+        "        date     h  m  s         phase      m  s"
+        "     km  longi-  lati-tude"};
+    static const CatalogueTexts lunar{
+        "epolim.txt",
+        "  about the eclipses of the Moon",
+        {"  Pmin  case eclipse partial in minute", "  Tmin  case eclipse total   in minute"},
+        "        date        h   m     phase   Pmin   Tmin"
+        "    longi-  lati-tude"};
+    return mode == ECLIPSE_MODE_SOLAR ? solar : lunar;
+}
+
+const char* solar_type_code(SolarEclipseType type)
+{
+    switch (type) {
+    case SOLAR_PARTIAL: return "  P  ";
+    case SOLAR_ANNULAR: return "  A  ";
+    case SOLAR_TOTAL: return "  T  ";
+    default: return "  AT ";
+    }
+}
+
+const char* const LUNAR_PLACEHOLDER = "   --  ";
+
+// Calendar date and clock time of an instant, as the eclipse lines print them.
+struct LineTime {
+    std::int16_t day, month, year, hours, minutes;
+    Real seconds;
+};
+LineTime line_time(Real jd)
+{
+    LineTime lt{};
+    Real seconds_of_day;
+    jd_to_date(jd, lt.day, lt.month, lt.year, seconds_of_day);
+    seconds_to_hms(seconds_of_day, lt.hours, lt.minutes, lt.seconds);
+    return lt;
+}
+
+// "dd.mm.yyyy" in 12 columns: day in 4, month as its two digits, year in 4.
+std::string line_date(const LineTime& lt)
+{
+    return fmt_int(lt.day, 4) + "." + MONTH_NUMBERS[lt.month] + "." + fmt_int(lt.year, 4);
+}
+
+// Minutes and seconds of a central duration in days (the hours are dropped).
+void duration_ms(Real days, std::int16_t& minutes, Real& seconds)
+{
+    std::int16_t hours;
+    seconds_to_hms(days * 86400, hours, minutes, seconds);
+}
+
+// Whole minutes of the phase k of a lunar eclipse.
+long long phase_minutes(const LunarEclipse& l, int k)
+{
+    return std::llround((l.contact_end[k] - l.contact_start[k]) * 1440);
+}
+
+// The head of the report and its console echo for the start (label "  from") or end ("    to").
+void write_range_line(TextFile& report, const char* label, Real jd)
+{
+    std::int16_t day, month, year;
+    Real seconds;
+    jd_to_date(jd, day, month, year, seconds);
+    console_line(fmt_real(jd, 12, 2) + fmt_int(day, 4) + fmt_int(month, 3) + fmt_int(year, 5));
+    text_write_line(report, std::string(label) + fmt_real(jd, 12, 2) + fmt_int(day, 4) + MONTH_NAMES[month] +
+                                fmt_int(year, 5));
+}
+
+void write_title(TextFile& report, const CatalogueTexts& texts)
+{
+    text_write_line(report, "");
+    text_write_line(report, texts.title);
+}
+
+} // namespace
+
+std::string solar_report_line(const SolarEclipse& s)
+{
+    const LineTime lt = line_time(s.time);
+    std::string line = line_date(lt) + fmt_int(lt.hours, 5) + fmt_int(lt.minutes, 3) + fmt_real(lt.seconds, 3, 0) +
+                       " " + solar_type_code(s.type) + fmt_real(s.phase, 9, 5);
+    if (s.type > SOLAR_PARTIAL) {
+        std::int16_t minutes;
+        Real seconds;
+        duration_ms(s.central_end - s.central_start, minutes, seconds);
+        line += fmt_int(minutes, 6) + fmt_real(seconds, 3, 0) + fmt_real(s.width, 8, 0) + fmt_real(s.lon, 8, 2) +
+                fmt_real(s.lat, 7, 2);
+    }
+    return line;
+}
+
+std::string solar_console_line(const SolarEclipse& s)
+{
+    const LineTime lt = line_time(s.time);
+    std::string line = std::string(solar_type_code(s.type)) + line_date(lt) + fmt_int(lt.hours, 5) + "h" +
+                       fmt_int(lt.minutes, 2) + "m" + fmt_real(lt.seconds, 2, 0) + "s  ph" + fmt_real(s.phase, 9, 5);
+    if (s.type > SOLAR_PARTIAL) {
+        std::int16_t minutes;
+        Real seconds;
+        duration_ms(s.central_end - s.central_start, minutes, seconds);
+        line += fmt_int(minutes, 6) + "m" + fmt_real(seconds, 2, 0) + "s" + fmt_real(s.width, 8, 0) + " km";
+    }
+    return line;
+}
+
+std::string lunar_report_line(const LunarEclipse& l)
+{
+    const LineTime lt = line_time(l.time);
+    std::string line = line_date(lt) + fmt_int(lt.hours, 8) + fmt_int(lt.minutes, 4) + "   " + fmt_real(l.phase, 8, 3) + "  ";
+    for (int k = LUNAR_PARTIAL; k <= LUNAR_TOTAL; ++k)
+        line += k <= l.type ? fmt_int(phase_minutes(l, k), 5) + "  " : LUNAR_PLACEHOLDER;
+    return line + fmt_real(l.lon, 8, 2) + fmt_real(l.lat, 7, 2);
+}
+
+std::string lunar_console_line(const LunarEclipse& l)
+{
+    std::string line = fmt_real(l.phase, 7, 3) + "  ";
+    for (int k = LUNAR_PARTIAL; k <= LUNAR_TOTAL; ++k)
+        line += k <= l.type ? fmt_int(phase_minutes(l, k), 5) + "  " : LUNAR_PLACEHOLDER;
+    return line + fmt_real(l.lon, 8, 0) + fmt_real(l.lat, 8, 0);
+}
+
+std::string lunar_console_date_line(const LunarEclipse& l)
+{
+    return line_date(line_time(l.time));
+}
+
+void write_solar_line(Catalogue& cat)
+{
+    text_write_line(cat.report, solar_report_line(cat.eclipse.solar));
+    console_line(solar_console_line(cat.eclipse.solar));
+}
+
+void write_lunar_line(Catalogue& cat)
+{
+    text_write_line(cat.report, lunar_report_line(cat.eclipse.lunar));
+    console_line(lunar_console_line(cat.eclipse.lunar));
+    console_line(lunar_console_date_line(cat.eclipse.lunar));
+}
+
+bool eclipse_event(Catalogue& cat, PhaseState state, Real t)
+{
+    EclipseContext& ctx = cat.eclipse;
+    if (state == PHASE_NEW_MOON) {
+        ctx.solar_found = false;
+        if (cat.eclipse_mode == ECLIPSE_MODE_SOLAR)
+            check_solar_eclipse(ctx, t);
+        if (!ctx.eph->eph_in_range)
+            return false;
+        if (ctx.solar_found)
+            write_solar_line(cat);
+    } else if (state == PHASE_FULL_MOON) {
+        ctx.lunar_found = false;
+        if (cat.eclipse_mode == ECLIPSE_MODE_LUNAR)
+            check_lunar_eclipse(ctx, t);
+        if (!ctx.eph->eph_in_range)
+            return false;
+        if (ctx.lunar_found)
+            write_lunar_line(cat);
+    }
+    return true;
+}
+
+int run_eclipse_catalogue(EclipseMode mode)
+{
+    const CatalogueTexts& texts = catalogue_texts(mode);
+    Catalogue cat;
+    cat.eclipse_mode = mode;
+    text_create(cat.report, texts.file_name);
+    if (mode == ECLIPSE_MODE_LUNAR)
+        write_title(cat.report, texts);
+
+    Ephemeris eph;
+    eph.earth_moon_mass_fraction = EARTH_MOON_MASS_FRACTION_VALUE;
+    eph.eph_start_jd = 0;
+    eph.eph_end_jd = 0;
+    eph.eph_is_open = false;
+    cat.eclipse.eph = &eph;
+    cat.eclipse.reference_epoch = J2000;
+    eph_open(eph, eph.eph_start_jd, eph.eph_end_jd);
+
+    if (mode == ECLIPSE_MODE_SOLAR)
+        write_title(cat.report, texts);
+    const Real a = eph.eph_start_jd + CATALOGUE_MARGIN;
+    const Real b = eph.eph_end_jd - CATALOGUE_MARGIN;
+    write_range_line(cat.report, "  from", a);
+    write_range_line(cat.report, "    to", b);
+    text_write_line(cat.report, "");
+    for (const char* legend : texts.legend) text_write_line(cat.report, legend);
+    text_write_line(cat.report, "");
+    text_write_line(cat.report, texts.header);
+    text_write_line(cat.report, "");
+
+    scan_lunations(eph, a, b, [&cat](PhaseState state, Real t) { return eclipse_event(cat, state, t); });
+
+    text_close(cat.report);
+    if (eph.eph_is_open)
+        eph_close(eph);
+    return 0;
+}

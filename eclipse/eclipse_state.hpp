@@ -1,0 +1,106 @@
+// The eclipse module's types and working state: the shadow geometry of one instant, the solar
+// and lunar results that the catalogue prints, and the context that holds them.
+// Lengths in km, instants JD in UT, vectors in the true equator and equinox of date unless said.
+#pragma once
+#include <cstdint>
+
+#include "ephem/earth_orientation.hpp"
+#include "ephem/ephemeris.hpp"
+#include "ephem/vec.hpp"
+#include "platform/real.hpp"
+
+// 0 no eclipse, 1 partial, 2 annular, 3 total, 4 annular-total (only after the path walk).
+using SolarEclipseType = std::uint8_t;
+inline constexpr SolarEclipseType SOLAR_NONE = 0;
+inline constexpr SolarEclipseType SOLAR_PARTIAL = 1;
+inline constexpr SolarEclipseType SOLAR_ANNULAR = 2;
+inline constexpr SolarEclipseType SOLAR_TOTAL = 3;
+inline constexpr SolarEclipseType SOLAR_ANNULAR_TOTAL = 4;
+
+// Geometry of one instant. sun_moon_of_date fills sun, moon, pn, rot; classify_solar (or
+// classify_lunar, with the Earth's cones in the cone fields) the rest.
+struct ShadowGeometry {
+    Vec3 sun{};                 // geocentric apparent Sun, km
+    Vec3 moon{};                // geocentric apparent Moon, km
+    Mat3 pn{};                  // mean equator of J2000 -> true equator of date
+    Mat3 rot{};                 // true equator of date -> Earth-fixed
+    Vec3 moon_to_sun{};         // D = sun - moon
+    Vec3 moon_to_earth{};       // E = -moon
+    Real d = 0;                 // |D|
+    Real e = 0;                 // |E|
+    Real cos_theta = 0;         // angle at the Moon between Earth and Sun
+    Real sin_theta = 0;
+    Real rho = 0;               // distance of the Earth's centre from the shadow axis
+    Real z = 0;                 // Moon's centre to the axis foot F, along the axis away from the Sun
+    Real umbra_length = 0;      // body's centre to the umbral vertex
+    Real penumbra_length = 0;   // body's centre to the penumbral vertex (Sun's side)
+    Real penumbra_radius = 0;   // penumbral radius at F (solar) or at the Moon's distance (lunar)
+    Real umbra_radius = 0;      // lunar: umbral radius at the Moon's distance
+    Real vertex_distance = 0;   // Earth's centre to the umbral vertex
+    std::uint8_t geom_type = 0; // SolarEclipseType 0..3 or LunarEclipseType 0..3 of the instant
+    Vec3 axis_foot{};           // F
+    Vec3 surface_point{};       // P, where the axis meets the ellipsoid
+    Real surface_distance = 0;  // s_P, Moon's centre to P along the axis
+    Real shadow_radius = 0;     // umbral or antumbral radius at P
+    Vec3 site_ef{};             // Earth-fixed central point at greatest eclipse
+    // Lunar shadow quantities (classify_lunar).
+    Real sun_distance = 0;      // s = |sun|
+    Real moon_distance = 0;     // m = |moon|
+    Real elongation_cosine = 0; // c = cosine of the Moon's elongation from the Sun
+    Real axis_distance = 0;     // z_M, along the anti-solar axis
+    Real axis_offset = 0;       // delta, Moon's centre from the anti-solar axis
+};
+
+struct SolarEclipse {
+    SolarEclipseType type = SOLAR_NONE;
+    Real time = 0;            // greatest eclipse, JD (UT)
+    Real phase = 0;
+    Real central_start = 0;   // JD (UT), central phase at the central point (types 2..4)
+    Real central_end = 0;
+    Real width = 0;           // km, central path width (types 2..4)
+    Real lon = 0;             // degrees east in [0, 360), central point (types 2..4)
+    Real lat = 0;             // degrees, geocentric latitude of the central point
+    bool hybrid = false;      // the type changes along the central path
+};
+
+// 0 no eclipse, 1 penumbral, 2 partial, 3 total.
+using LunarEclipseType = std::uint8_t;
+inline constexpr LunarEclipseType LUNAR_NONE = 0;
+inline constexpr LunarEclipseType LUNAR_PENUMBRAL = 1;
+inline constexpr LunarEclipseType LUNAR_PARTIAL = 2;
+inline constexpr LunarEclipseType LUNAR_TOTAL = 3;
+
+struct LunarEclipse {
+    LunarEclipseType type = LUNAR_NONE;
+    Real time = 0;                 // full Moon, JD (UT)
+    Real phase = 0;                // umbral magnitude at time
+    Real contact_start[4] = {};    // [k], k = 1 penumbral, 2 umbral, 3 total; 0 = unset; [0] unused
+    Real contact_end[4] = {};
+    Real lon = 0;                  // degrees east in [0, 360), sub-lunar point at time
+    Real lat = 0;                  // degrees
+};
+
+// The eclipse module's working state: the open ephemeris, the frame matrices' state, the
+// geometry of the last evaluated instant and the two results with their ready flags.
+struct EclipseContext {
+    Ephemeris* eph = nullptr;
+    Real reference_epoch = J2000;   // epoch of the file's frame, for the precession
+    FrameState frame{};
+    ShadowGeometry geometry{};
+    Real phase_value = 0;           // last phase produced by solar_phase (kept when there is none)
+    SolarEclipse solar{};
+    bool solar_found = false;
+    LunarEclipse lunar{};
+    bool lunar_found = false;
+    // The last complete result of sun_moon_of_date, reused when the same instant comes again.
+    bool memo_valid = false;
+    Real memo_time = 0;
+    Vec3 memo_sun{}, memo_moon{};
+    Mat3 memo_pn{}, memo_rot{};
+};
+
+inline constexpr Real SPEED_OF_LIGHT = 299792.458L;      // km/s
+inline constexpr Real ELLIPSOID_RADIUS = 6378.14L;       // km
+inline constexpr Real ELLIPSOID_FLATTENING = 0.0033528131778969L;
+inline constexpr Real ARCMIN_PER_RADIAN = 3437.7467707849L;
+inline constexpr Real DEGREES_PER_RADIAN = 57.295779513082L;

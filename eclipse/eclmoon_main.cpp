@@ -1,0 +1,8 @@
+// eclmoon: the catalogue of the partial and total lunar eclipses over the ephemeris file, into
+// "epolim.txt".
+#include "eclipse/eclipse_catalogue.hpp"
+
+int main()
+{
+    return run_eclipse_catalogue(ECLIPSE_MODE_LUNAR);
+}

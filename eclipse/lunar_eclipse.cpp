@@ -1,0 +1,100 @@
+#include "eclipse/lunar_eclipse.hpp"
+
+#include <cmath>
+
+#include "eclipse/search_failure.hpp"
+#include "eclipse/solar_eclipse.hpp"
+#include "eclipse/vector_ops.hpp"
+
+namespace {
+
+const Real& EARTH_RADIUS = BODY_RADIUS[BODY_EARTH];
+const Real& MOON_RADIUS = BODY_RADIUS[BODY_MOON];
+const Real& SUN_RADIUS = BODY_RADIUS[BODY_SUN];
+
+constexpr Real ONE_MINUTE = 0.00069444444444444L;   // day
+
+// Scans from t in steps of h until the Moon has left the penumbra, noting in contact[k] the
+// first sample outside the phase k that the scan leaves. Returns false outside the file.
+bool scan_contacts(EclipseContext& ctx, Real t, Real h, Real (&contact)[4])
+{
+    std::uint8_t current = ctx.lunar.type;
+    Real u = t;
+    for (int steps = 0; current != LUNAR_NONE; ++steps) {
+        if (steps > LUNAR_SCAN_STEP_LIMIT)
+            search_failed("check_lunar_eclipse", t);
+        const std::uint8_t previous = current;
+        sun_moon_of_date(ctx, u);
+        if (!ctx.eph->eph_in_range)
+            return false;
+        classify_lunar(ctx.geometry);
+        current = ctx.geometry.geom_type;
+        if (current < previous)
+            contact[previous] = u;
+        u = u + h;
+    }
+    return true;
+}
+
+} // namespace
+
+void classify_lunar(ShadowGeometry& g)
+{
+    g.sun_distance = length(g.sun);
+    g.moon_distance = length(g.moon);
+    g.elongation_cosine = dot(g.moon, g.sun) / (g.sun_distance * g.moon_distance);
+    if (g.elongation_cosine > LUNAR_REJECTION_COSINE) {
+        g.geom_type = LUNAR_NONE;
+        return;
+    }
+    const Real s = g.sun_distance;
+    const Real z = -g.moon_distance * g.elongation_cosine;
+    g.axis_distance = z;
+    g.umbra_length = s * EARTH_RADIUS / (SUN_RADIUS - EARTH_RADIUS);
+    g.umbra_radius = (g.umbra_length - z) * EARTH_RADIUS / g.umbra_length;
+    g.penumbra_length = s * EARTH_RADIUS / (SUN_RADIUS + EARTH_RADIUS);
+    g.penumbra_radius = (g.penumbra_length + z) * EARTH_RADIUS / g.penumbra_length;
+    const Real w = -(z + s) / z;
+    const Vec3 axis_point = weighted_point(w, Vec3{0, 0, 0}, g.sun);
+    g.axis_offset = length(difference(g.moon, axis_point));
+    const Real delta = g.axis_offset;
+    if (g.umbra_radius > delta + MOON_RADIUS)
+        g.geom_type = LUNAR_TOTAL;
+    else if (g.umbra_radius > delta - MOON_RADIUS)
+        g.geom_type = LUNAR_PARTIAL;
+    else if (g.penumbra_radius > delta - MOON_RADIUS)
+        g.geom_type = LUNAR_PENUMBRAL;
+    else
+        g.geom_type = LUNAR_NONE;
+}
+
+Real lunar_magnitude(const ShadowGeometry& g)
+{
+    const Real umbra = ARCMIN_PER_RADIAN * g.umbra_radius / (g.axis_distance - EARTH_RADIUS);
+    const Real offset = ARCMIN_PER_RADIAN * g.axis_offset / g.axis_distance;
+    const Real moon = ARCMIN_PER_RADIAN * MOON_RADIUS / g.axis_distance;
+    return (umbra - offset + moon) / (2 * moon);
+}
+
+void check_lunar_eclipse(EclipseContext& ctx, Real t)
+{
+    sun_moon_of_date(ctx, t);
+    if (!ctx.eph->eph_in_range)
+        return;
+    ShadowGeometry& g = ctx.geometry;
+    classify_lunar(g);
+    LunarEclipse& l = ctx.lunar;
+    l.type = g.geom_type;
+    if (l.type <= LUNAR_PENUMBRAL)
+        return;
+    Real alpha, delta, r;
+    to_spherical(mat_apply(g.rot, g.moon), alpha, delta, r);
+    l.lon = alpha * DEGREES_PER_RADIAN;
+    l.lat = delta * DEGREES_PER_RADIAN;
+    l.phase = lunar_magnitude(g);
+    ctx.lunar_found = true;
+    l.time = t;
+    for (int k = 1; k <= 3; ++k) l.contact_start[k] = l.contact_end[k] = 0;
+    if (scan_contacts(ctx, t, -ONE_MINUTE, l.contact_start))
+        scan_contacts(ctx, t, ONE_MINUTE, l.contact_end);
+}

@@ -1,0 +1,123 @@
+#include "eclipse/moon_phases.hpp"
+
+#include <cmath>
+
+#include "eclipse/search_failure.hpp"
+#include "eclipse/vector_ops.hpp"
+#include "ephem/time_scales.hpp"
+
+PhaseState next_phase_state(PhaseState s)
+{
+    return s == PHASE_LAST_QUARTER ? PHASE_NEW_MOON : static_cast<PhaseState>(s + 1);
+}
+
+bool phase_cosine(Ephemeris& eph, Real t, Real& f)
+{
+    const Real tdb = tt_to_tdb(ut_to_tt(t));
+    eph_fetch(eph, tdb);
+    if (!eph.eph_in_range)
+        return false;
+    Vec3 moon, barycentre, sun, velocity;
+    eph_state(eph, BODY_MOON, tdb, moon, velocity);
+    eph_state(eph, BODY_EARTH, tdb, barycentre, velocity);
+    eph_state(eph, BODY_SUN, tdb, sun, velocity);
+    Vec3 to_earth, to_sun;
+    for (int i = 0; i < 3; ++i) {
+        const Real earth = barycentre[i] - eph.earth_moon_mass_fraction * moon[i];
+        const Real geocentric_sun = sun[i] - earth;
+        to_earth[i] = -moon[i];
+        to_sun[i] = geocentric_sun - moon[i];
+    }
+    f = dot(to_earth, to_sun) / (length(to_earth) * length(to_sun));
+    return true;
+}
+
+Real det3(const Mat3& m)
+{
+    return m[0] * (m[4] * m[8] - m[7] * m[5]) - m[1] * (m[3] * m[8] - m[6] * m[5])
+         + m[2] * (m[3] * m[7] - m[6] * m[4]);
+}
+
+void find_quarter(Ephemeris& eph, Real& t)
+{
+    const Real start = t;
+    Real x0 = t;
+    Real x1 = t + 1;
+    Real f0 = 0;
+    Real f1 = 0;
+    if (!phase_cosine(eph, x0, f0) || !phase_cosine(eph, x1, f1))
+        return;
+    int passes = 0;
+    while (std::fabs(f1 - f0) > 0.0001L) {
+        if (++passes > QUARTER_PASS_LIMIT)
+            search_failed("find_quarter", start);
+        const Real x2 = x0 + (0 - f0) * (x1 - x0) / (f1 - f0);
+        Real f2 = 0;
+        if (!phase_cosine(eph, x2, f2)) {
+            t = x1;
+            return;
+        }
+        x0 = x1;
+        f0 = f1;
+        x1 = x2;
+        f1 = f2;
+    }
+    // A value that is not a number fails the loop test at once; do not pass it off as a quarter.
+    if (!std::isfinite(x1) || !std::isfinite(f0) || !std::isfinite(f1))
+        search_failed("find_quarter", start);
+    t = x1;
+}
+
+void find_syzygy(Ephemeris& eph, Real& t)
+{
+    const Real x0 = t;
+    Real c = (x0 + (x0 + 2)) * 0.5L;
+    Real h = 0.3L;
+    for (int pass = 0; pass < 3; ++pass) {
+        h = h * 0.1L;
+        Real y1 = 0, y2 = 0, y3 = 0;
+        if (!phase_cosine(eph, c, y2) || !phase_cosine(eph, c - h, y1) || !phase_cosine(eph, c + h, y3))
+            return;
+        const Real d1 = -h, d2 = 0, d3 = h;
+        const Real d0 = det3({d1 * d1, d1, 1, d2 * d2, d2, 1, d3 * d3, d3, 1});
+        const Real a = det3({y1, d1, 1, y2, d2, 1, y3, d3, 1}) / d0;
+        const Real b = det3({d1 * d1, y1, 1, d2 * d2, y2, 1, d3 * d3, y3, 1}) / d0;
+        c = c - b / (a * 2);
+        if (!std::isfinite(c))
+            search_failed("find_syzygy", x0);
+    }
+    t = c;
+}
+
+PhaseState initial_phase_state(Ephemeris& eph, Real a)
+{
+    Real f1 = 0;
+    Real f2 = 0;
+    phase_cosine(eph, a - 2, f1);
+    phase_cosine(eph, a - 1, f2);
+    if (f2 < 0)
+        return f1 > f2 ? PHASE_NEW_MOON : PHASE_FIRST_QUARTER;
+    return f1 < f2 ? PHASE_FULL_MOON : PHASE_LAST_QUARTER;
+}
+
+void scan_lunations(Ephemeris& eph, Real a, Real b, const PhaseEventHandler& handler)
+{
+    PhaseState state = initial_phase_state(eph, a);
+    Real x = a;
+    while (b > x) {
+        if (state == PHASE_FIRST_QUARTER || state == PHASE_LAST_QUARTER) {
+            find_quarter(eph, x);
+            if (!eph.eph_in_range || !handler(state, x))
+                return;
+            state = next_phase_state(state);
+            x = x + PHASE_EVENT_STEP;
+        }
+        if (state == PHASE_NEW_MOON || state == PHASE_FULL_MOON) {
+            find_syzygy(eph, x);
+            if (!eph.eph_in_range || !handler(state, x))
+                return;
+            state = next_phase_state(state);
+            x = x + PHASE_EVENT_STEP;
+        }
+    }
+}

@@ -1,0 +1,68 @@
+// The principal lunar phases from the ephemeris file: the phase cosine, a secant solver for the
+// quarters, a parabolic-interpolation solver for new and full Moon, and the lunation walk that
+// steps from phase event to phase event and hands each one to a caller's handler.
+//
+// Instants are Julian dates in UT (extended reals, days); each evaluation converts its instant
+// to TDB itself. The ephemeris must be open (eph_open) before any of these is called. An
+// instant outside the file leaves eph.eph_in_range false, which every caller tests.
+#pragma once
+#include <cstdint>
+#include <functional>
+
+#include "ephem/ephemeris.hpp"
+#include "ephem/vec.hpp"
+#include "platform/real.hpp"
+
+// The event the lunation walk is heading for; after its event the state advances by one (4 -> 1).
+using PhaseState = std::uint8_t;
+inline constexpr PhaseState PHASE_NEW_MOON = 1;        // phase cosine negative and falling
+inline constexpr PhaseState PHASE_FIRST_QUARTER = 2;   // negative and not falling
+inline constexpr PhaseState PHASE_FULL_MOON = 3;       // not negative and rising
+inline constexpr PhaseState PHASE_LAST_QUARTER = 4;    // not negative and not rising
+
+// Days from one phase event to the start of the search for the next.
+inline constexpr Real PHASE_EVENT_STEP = 6.5L;
+
+// Secant passes that find_quarter allows before it gives up on the file (a real quarter needs
+// four or five).
+inline constexpr int QUARTER_PASS_LIMIT = 100;
+
+// The state that follows s (1 -> 2 -> 3 -> 4 -> 1).
+PhaseState next_phase_state(PhaseState s);
+
+// Cosine of the angle at the Moon between the directions to the Earth and to the Sun, from the
+// geometric positions of the file (no light time, no precession): -1 at new Moon, +1 at full
+// Moon, 0 at the quarters. t: JD (UT). Returns false, leaving f unchanged and eph_in_range
+// false, when t is outside the file.
+bool phase_cosine(Ephemeris& eph, Real t, Real& f);
+
+// Determinant of a 3x3 matrix by cofactors along the first row.
+Real det3(const Mat3& m);
+
+// Secant search for the instant at which the phase cosine is zero (a quarter), starting from
+// t and t + 1 day and stopping when two successive values differ by 0.0001 or less.
+// t in/out, JD (UT). An evaluation outside the file ends the search at once with the last
+// estimate in t and eph_in_range false. After QUARTER_PASS_LIMIT passes without convergence, or
+// on a value that is not a number, the program stops through search_failed (exit status 207).
+void find_quarter(Ephemeris& eph, Real& t);
+
+// Instant of the extremum of the phase cosine (minimum: new Moon, maximum: full Moon) by three
+// passes of parabolic interpolation around t + 1 day with half-widths 0.03, 0.003, 0.0003 day.
+// t in/out, JD (UT), shortly before the event on entry. An evaluation outside the file returns
+// at once with t unchanged and eph_in_range false. A vertex that is not a number (a damaged
+// file) stops the program through search_failed (exit status 207).
+void find_syzygy(Ephemeris& eph, Real& t);
+
+// The phase state at JD (UT) a, from the phase cosine one and two days before a.
+// Outside the file the missing values count as 0.
+PhaseState initial_phase_state(Ephemeris& eph, Real a);
+
+// Receives each phase event of the walk (its state 1..4 and its JD in UT) and answers whether
+// the walk goes on.
+using PhaseEventHandler = std::function<bool(PhaseState state, Real t)>;
+
+// Walks the phase events from JD (UT) a while the walk's time stays before b: from each event
+// the next search starts PHASE_EVENT_STEP days later. A quarter and the syzygy after it are
+// searched in the same pass, so the syzygy is handed over even when the quarter plus the step
+// lies beyond b. Ends quietly when a search leaves the file or the handler answers false.
+void scan_lunations(Ephemeris& eph, Real a, Real b, const PhaseEventHandler& handler);

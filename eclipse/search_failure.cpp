@@ -1,0 +1,21 @@
+#include "eclipse/search_failure.hpp"
+
+#include <cmath>
+#include <string>
+
+#include "platform/number_format.hpp"
+#include "platform/runtime_error.hpp"
+#include "platform/text_file.hpp"
+
+void search_failed(const char* search, Real t)
+{
+    std::string line = "no solution of ";
+    line += search;
+    if (std::isfinite(t)) {
+        line += " near JD ";
+        line += fmt_real(t, 0, 2);
+    }
+    line += ": the ephemeris file orbixp.bin may be damaged";
+    console_line(line);
+    run_time_error(SEARCH_FAILURE_ERROR, search);
+}

@@ -1,0 +1,14 @@
+// The one way the eclipse searches give up: a search that finds no answer on the ephemeris
+// file (no convergence, a value that is not a number, a shadow that never ends) stops the
+// program with a plain explanation and the run-time error report, instead of printing an
+// event that is not one.
+#pragma once
+#include "platform/real.hpp"
+
+// Run-time error code of a failed search.
+inline constexpr int SEARCH_FAILURE_ERROR = 207;
+
+// Writes "no solution of SEARCH near JD t: the ephemeris file orbixp.bin may be damaged" and
+// then "Runtime error 207 at SEARCH." to the console and ends the program with exit status 207.
+// t: JD (UT) at which the search started.
+[[noreturn]] void search_failed(const char* search, Real t);

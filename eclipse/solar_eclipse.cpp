@@ -1,0 +1,337 @@
+#include "eclipse/solar_eclipse.hpp"
+
+#include <cmath>
+
+#include "eclipse/vector_ops.hpp"
+#include "ephem/time_scales.hpp"
+
+namespace {
+
+const Real& EARTH_RADIUS = BODY_RADIUS[BODY_EARTH];
+const Real& MOON_RADIUS = BODY_RADIUS[BODY_MOON];
+const Real& SUN_RADIUS = BODY_RADIUS[BODY_SUN];
+
+constexpr Real SECONDS_PER_DAY = 86400;
+constexpr Real ONE_SECOND = 0.000011574074074074L;     // day
+constexpr Real TEN_SECONDS = 0.00011574074074074L;
+constexpr Real TWELVE_SECONDS = 0.00013888888888889L;
+constexpr Real THIRTY_SECONDS = 0.00034722222222222L;
+constexpr Real THREE_MINUTES = 0.0020833333333333L;
+constexpr Real TEN_MINUTES = 0.0069444444444444L;
+
+// Light time in days to a geocentric distance in km.
+Real light_time(const Vec3& v) { return length(v) / SPEED_OF_LIGHT / SECONDS_PER_DAY; }
+
+// Declination (or latitude) of a vector, radians.
+Real declination(const Vec3& v)
+{
+    Real alpha, delta, r;
+    to_spherical(v, alpha, delta, r);
+    return delta;
+}
+
+// Radius of the ellipsoid at geocentric latitude phi, km.
+Real ellipsoid_radius(Real phi)
+{
+    const Real s = std::sin(phi);
+    return ELLIPSOID_RADIUS * (1 - ELLIPSOID_FLATTENING * s * s);
+}
+
+// The axis point nearest the Earth's centre: at distance z beyond the Moon, away from the Sun.
+Vec3 axis_foot(const ShadowGeometry& g)
+{
+    const Real w = -(g.d + g.z) / g.z;
+    return weighted_point(w, g.moon, g.sun);
+}
+
+// The angle between the Sun and the Moon seen from the point p (km, of date), and their
+// angular radii from there, radians.
+struct DiscsSeen {
+    Real separation, sun_radius, moon_radius;
+};
+DiscsSeen discs_seen_from(const ShadowGeometry& g, const Vec3& p)
+{
+    const Vec3 h = difference(g.sun, p);
+    const Vec3 k = difference(g.moon, p);
+    const Real lh = length(h);
+    const Real lk = length(k);
+    return {angle_from_cosine(dot(h, k) / (lh * lk)), SUN_RADIUS / lh, MOON_RADIUS / lk};
+}
+
+// Geometry and phase at u: the evaluation of the climbs. Returns the phase value, which keeps
+// its previous content when the instant has no eclipse.
+Real phase_at(EclipseContext& ctx, Real u)
+{
+    sun_moon_of_date(ctx, u);
+    classify_solar(ctx.geometry);
+    solar_phase(ctx.geometry, ctx.phase_value);
+    return ctx.phase_value;
+}
+
+// One climb to the largest phase from t with step h inside the window (lo, hi); t in/out,
+// best out. When the window end stops the climb, t keeps its entry value and the function
+// answers true: the geometry then belongs to the window end, not to t.
+bool climb(EclipseContext& ctx, Real& t, Real lo, Real hi, Real h, Real& best)
+{
+    best = phase_at(ctx, t);
+    Real v = phase_at(ctx, t - h);
+    Real u = t;
+    if (best < v) {
+        while (lo < u) {
+            u = u - h;
+            v = phase_at(ctx, u);
+            if (!(best < v)) {
+                t = u + h;
+                return false;
+            }
+            best = v;
+        }
+    } else {
+        while (u < hi) {
+            u = u + h;
+            v = phase_at(ctx, u);
+            if (!(best < v)) {
+                t = u - h;
+                return false;
+            }
+            best = v;
+        }
+    }
+    return true;
+}
+
+// Steps t by h until the fixed site leaves the central phase or t passes bound; t ends on the
+// last instant still inside (or, outside the file, on the instant that left it).
+void step_to_edge(EclipseContext& ctx, Real& t, Real h, Real bound)
+{
+    bool inside = true;
+    bool go_on = true;
+    while (inside && go_on) {
+        t = t + h;
+        sun_moon_of_date(ctx, t);
+        if (!ctx.eph->eph_in_range)
+            return;
+        classify_solar(ctx.geometry);
+        inside = site_in_central_phase(ctx.geometry);
+        go_on = h < 0 ? t > bound : bound > t;
+    }
+    t = t - h;
+}
+
+} // namespace
+
+void sun_moon_of_date(EclipseContext& ctx, Real t)
+{
+    Ephemeris& eph = *ctx.eph;
+    ShadowGeometry& g = ctx.geometry;
+    if (ctx.memo_valid && ctx.memo_time == t) {
+        g.sun = ctx.memo_sun;
+        g.moon = ctx.memo_moon;
+        g.pn = ctx.memo_pn;
+        g.rot = ctx.memo_rot;
+        eph.eph_in_range = true;
+        return;
+    }
+    ctx.memo_valid = false;
+    date_frame_matrices(ctx.frame, ctx.reference_epoch, t, g.pn, g.rot);
+    const Real tdb = tt_to_tdb(ut_to_tt(t));
+    eph_fetch(eph, tdb);
+    if (!eph.eph_in_range)
+        return;
+    Vec3 m, b, velocity;
+    eph_state(eph, BODY_MOON, tdb, m, velocity);
+    eph_state(eph, BODY_EARTH, tdb, b, velocity);
+    Vec3 earth;
+    for (int i = 0; i < 3; ++i) earth[i] = b[i] - eph.earth_moon_mass_fraction * m[i];
+
+    // The Earth stays at tdb; the Sun and the Moon are taken where they were when the light left.
+    Real tau = 0;
+    for (int pass = 0; pass < 3; ++pass) {
+        const Real emitted = tdb - tau;
+        eph_fetch(eph, emitted);
+        if (!eph.eph_in_range)
+            return;
+        Vec3 s;
+        eph_state(eph, BODY_SUN, emitted, s, velocity);
+        g.sun = mat_apply(g.pn, difference(s, earth));
+        tau = light_time(g.sun);
+    }
+    tau = 0;
+    for (int pass = 0; pass < 3; ++pass) {
+        const Real emitted = tdb - tau;
+        eph_fetch(eph, emitted);
+        if (!eph.eph_in_range)
+            return;
+        eph_state(eph, BODY_MOON, emitted, m, velocity);
+        g.moon = mat_apply(g.pn, m);
+        tau = light_time(g.moon);
+    }
+    ctx.memo_valid = true;
+    ctx.memo_time = t;
+    ctx.memo_sun = g.sun;
+    ctx.memo_moon = g.moon;
+    ctx.memo_pn = g.pn;
+    ctx.memo_rot = g.rot;
+}
+
+void classify_solar(ShadowGeometry& g)
+{
+    g.moon_to_sun = difference(g.sun, g.moon);
+    g.moon_to_earth = {-g.moon[0], -g.moon[1], -g.moon[2]};
+    g.d = length(g.moon_to_sun);
+    g.e = length(g.moon_to_earth);
+    g.cos_theta = dot(g.moon_to_earth, g.moon_to_sun) / (g.d * g.e);
+    g.sin_theta = std::sqrt(std::fabs(1 - g.cos_theta * g.cos_theta));
+    g.rho = g.e * g.sin_theta;
+    g.z = -g.e * g.cos_theta;
+    g.umbra_length = g.d * MOON_RADIUS / (SUN_RADIUS - MOON_RADIUS);
+    g.penumbra_length = g.d * MOON_RADIUS / (SUN_RADIUS + MOON_RADIUS);
+    g.penumbra_radius = (g.penumbra_length + g.z) * MOON_RADIUS / g.penumbra_length;
+    if (g.rho >= EARTH_RADIUS + g.penumbra_radius) {
+        g.geom_type = SOLAR_NONE;
+        return;
+    }
+    const Real w = -(g.d + g.umbra_length) / g.umbra_length;
+    g.vertex_distance = length(weighted_point(w, g.moon, g.sun));
+    if (g.rho < EARTH_RADIUS)
+        g.geom_type = (g.z < g.umbra_length || g.vertex_distance < EARTH_RADIUS) ? SOLAR_TOTAL : SOLAR_ANNULAR;
+    else
+        g.geom_type = SOLAR_PARTIAL;
+}
+
+void solar_phase(const ShadowGeometry& g, Real& phase)
+{
+    if (g.geom_type == SOLAR_ANNULAR || g.geom_type == SOLAR_TOTAL) {
+        // Seen from where the axis meets the sphere on the Moon's side.
+        const Real q = std::sqrt(std::fabs(EARTH_RADIUS * EARTH_RADIUS - g.rho * g.rho));
+        const Real sun_size = ARCMIN_PER_RADIAN * SUN_RADIUS / (g.d + g.z - q);
+        const Real moon_size = ARCMIN_PER_RADIAN * MOON_RADIUS / (g.z - q);
+        const Real k = moon_size / sun_size;
+        phase = k <= 1 ? k : std::sqrt(k);
+    } else if (g.geom_type == SOLAR_PARTIAL) {
+        // Seen from the surface point under the axis foot.
+        const Vec3 f = axis_foot(g);
+        const Real r = ellipsoid_radius(declination(f));
+        const Real lf = length(f);
+        const Vec3 ground = {f[0] * r / lf, f[1] * r / lf, f[2] * r / lf};
+        const DiscsSeen seen = discs_seen_from(g, ground);
+        phase = (seen.moon_radius - seen.separation + seen.sun_radius) / (2 * seen.sun_radius);
+    }
+}
+
+void find_greatest_solar(EclipseContext& ctx, Real& t)
+{
+    Real best = 0;
+    climb(ctx, t, t - THREE_MINUTES, t + THREE_MINUTES, TEN_SECONDS, best);
+    if (climb(ctx, t, t - THIRTY_SECONDS, t + THIRTY_SECONDS, ONE_SECOND, best)) {
+        // The phase still grew at the window end (a flat phase curve, common in annular eclipses
+        // with a diameter ratio near 1), so the last geometry lies 30 s or more from t. The
+        // central point and duration that follow must belong to t: take the geometry of t.
+        sun_moon_of_date(ctx, t);
+        classify_solar(ctx.geometry);
+    }
+    ctx.solar.phase = best;
+}
+
+void central_point(ShadowGeometry& g)
+{
+    g.axis_foot = axis_foot(g);
+    Real phi = 0;
+    for (int pass = 0; pass < 3; ++pass) {
+        const Real r = ellipsoid_radius(phi);
+        const Real q = std::sqrt(std::fabs(r * r - g.rho * g.rho));
+        g.surface_distance = g.z - q;
+        g.surface_point = weighted_point((g.z - q) / q, g.axis_foot, g.moon);
+        phi = declination(g.surface_point);
+    }
+    g.site_ef = mat_apply(g.rot, g.surface_point);
+    g.shadow_radius = std::fabs(g.umbra_length - g.surface_distance) * MOON_RADIUS / g.umbra_length;
+}
+
+bool site_in_central_phase(const ShadowGeometry& g)
+{
+    const DiscsSeen seen = discs_seen_from(g, mat_apply_transposed(g.rot, g.site_ef));
+    return std::fabs(seen.sun_radius - seen.moon_radius) >= seen.separation;
+}
+
+void central_duration(EclipseContext& ctx, Real t)
+{
+    central_point(ctx.geometry);
+    ctx.solar.width = 2 * ctx.geometry.shadow_radius;
+    Real s = t;
+    step_to_edge(ctx, s, -TWELVE_SECONDS, t - TEN_MINUTES);
+    step_to_edge(ctx, s, -ONE_SECOND, t - TEN_MINUTES);
+    ctx.solar.central_start = s;
+    s = t;
+    step_to_edge(ctx, s, TWELVE_SECONDS, t + TEN_MINUTES);
+    step_to_edge(ctx, s, ONE_SECOND, t + TEN_MINUTES);
+    ctx.solar.central_end = s;
+}
+
+void check_hybrid_path(EclipseContext& ctx, Real t)
+{
+    const Real h = (1.0L / 24) / 2;
+    const Real lo = t - 5.0L / 24;
+    const Real hi = t + 5.0L / 24;
+    const SolarEclipseType base = ctx.solar.type;
+    ShadowGeometry& g = ctx.geometry;
+
+    // Samples u; returns the type there and notes a lower central type.
+    const auto sample = [&](Real u) {
+        sun_moon_of_date(ctx, u);
+        if (!ctx.eph->eph_in_range)
+            return false;
+        classify_solar(g);
+        if (g.geom_type > SOLAR_PARTIAL && g.geom_type < base)
+            ctx.solar.hybrid = true;
+        return true;
+    };
+
+    Real u = t + h;
+    Real offset = h;
+    SolarEclipseType current = base;
+    while (u > lo && current > SOLAR_PARTIAL) {
+        u = u - h;
+        offset = offset - h;
+        if (!sample(u))
+            return;
+        current = g.geom_type;
+        if (current > SOLAR_PARTIAL && std::fabs(offset) < 0.000001L) {
+            central_point(g);
+            Real alpha, delta, r;
+            to_spherical(g.site_ef, alpha, delta, r);
+            ctx.solar.lon = alpha * DEGREES_PER_RADIAN;
+            ctx.solar.lat = delta * DEGREES_PER_RADIAN;
+        }
+    }
+    u = t - h;
+    current = base;
+    while (u < hi && current > SOLAR_PARTIAL) {
+        u = u + h;
+        if (!sample(u))
+            return;
+        current = g.geom_type;
+    }
+}
+
+void check_solar_eclipse(EclipseContext& ctx, Real t0)
+{
+    sun_moon_of_date(ctx, t0);
+    if (!ctx.eph->eph_in_range)
+        return;
+    classify_solar(ctx.geometry);
+    ctx.solar.type = ctx.geometry.geom_type;
+    if (ctx.solar.type == SOLAR_NONE)
+        return;
+    Real t = t0;
+    find_greatest_solar(ctx, t);
+    if (ctx.solar.type > SOLAR_PARTIAL)
+        central_duration(ctx, t);
+    ctx.solar.hybrid = false;
+    if (ctx.solar.type > SOLAR_PARTIAL)
+        check_hybrid_path(ctx, t);
+    if (ctx.solar.hybrid)
+        ctx.solar.type = SOLAR_ANNULAR_TOTAL;
+    ctx.solar.time = t;
+    ctx.solar_found = true;
+}

@@ -1,0 +1,46 @@
+// Solar eclipse circumstances: the apparent geocentric Sun and Moon of date, the umbral and
+// penumbral cones of a spherical Moon against a spherical Earth (radius 6378 km), the phase,
+// the greatest eclipse to the second, the central point on the ellipsoid, the duration of the
+// central phase there, the path width, and the half-hourly walk along the path that detects
+// annular-total eclipses.
+//
+// All routines read and overwrite one working state, EclipseContext; the order of evaluation
+// is part of the results (the duration uses the geometry of the last instant of the climbs).
+#pragma once
+#include "eclipse/eclipse_state.hpp"
+
+// Apparent geocentric Sun and Moon of date at t (JD UT), with three light-time passes each;
+// fills geometry.sun, .moon, .pn, .rot. Outside the file returns early with eph_in_range false.
+void sun_moon_of_date(EclipseContext& ctx, Real t);
+
+// Solar cones from g.sun and g.moon: fills the derived fields and g.geom_type (0..3).
+void classify_solar(ShadowGeometry& g);
+
+// Phase of the current geometry into phase: the diameter ratio (its square root above 1) for
+// central geometries, the overlap of the discs at the axis foot's surface point for partial
+// ones; phase is left as it was when geom_type is 0.
+void solar_phase(const ShadowGeometry& g, Real& phase);
+
+// Moves t to the instant of the largest phase (climbs of 10 s within 3 min, then 1 s within
+// 30 s) and stores the phase in ctx.solar.phase. A climb stopped by its window end leaves t where
+// it was; the geometry is then that of t (otherwise that of the last step, 1 s from t).
+void find_greatest_solar(EclipseContext& ctx, Real& t);
+
+// Axis foot, surface point (three passes of the ellipsoid radius), its Earth-fixed position
+// site_ef and the shadow radius there, from the current geometry.
+void central_point(ShadowGeometry& g);
+
+// True when the observer at g.site_ef sees one disc wholly inside the other at the current instant.
+bool site_in_central_phase(const ShadowGeometry& g);
+
+// Central phase limits at the central point (12 s then 1 s steps, 10 min each side of the
+// greatest eclipse t) and the path width.
+void central_duration(EclipseContext& ctx, Real t);
+
+// Samples the central path every 30 minutes up to 5 hours each side of t: sets solar.hybrid when
+// a total eclipse is annular somewhere, and the central point's lon and lat (from the sample at t).
+void check_hybrid_path(EclipseContext& ctx, Real t);
+
+// The solar eclipse at the new Moon t0 (JD UT): fills ctx.solar and sets ctx.solar_found when
+// there is one. The caller clears solar_found first and tests eph_in_range afterwards.
+void check_solar_eclipse(EclipseContext& ctx, Real t0);

@@ -1,0 +1,46 @@
+// Everhart's RADAU integrator of order 15 for the generator's 30 second-order equations.
+//
+// Fixed step, seven substeps on Gauss-Radau spacings. Each step represents the acceleration of
+// every coordinate as a polynomial of degree 7 in the time since the step start (in days),
+// a(tau) = B1 + B2 tau + ... + B8 tau^7; integrating it twice gives position and velocity anywhere
+// in the step (radau_predict). No step-size control and no convergence test.
+#pragma once
+#include <array>
+
+#include "orbix/state_vector.hpp"
+
+inline constexpr int RADAU_NODES = 8;
+
+// The right-hand side: fills d[30..59] with the accelerations at time t for state y
+// (d[0..29] may be filled too; the integrator does not read them).
+using AccelerationFunction = void (*)(void* model, Real t, const StateVector& y, StateVector& d);
+
+struct ForceField {
+    AccelerationFunction accelerations = nullptr;
+    void* model = nullptr;
+};
+
+using NodeTable = std::array<std::array<Real, COORDINATES>, RADAU_NODES + 1>;   // [1..8][coordinate]
+
+// Integrator state kept between steps for a whole phase.
+struct RadauTables {
+    ForceField force;
+    NodeTable b{};           // B[1..8]: power-series coefficients of the last step
+    NodeTable g{};           // G[2..8]: the same polynomial in Newton form (divided differences)
+    std::array<Real, RADAU_NODES + 1> w1{};   // 1/k
+    std::array<Real, RADAU_NODES + 1> w2{};   // 1/(k(k+1))
+    bool started = false;    // false until the start-up step of the phase has run
+    int passes = 0;          // NI: corrector passes of the current step (5 on start-up, else 3)
+};
+
+// Gauss-Radau spacings s_1..s_8 as fractions of the step (index 0 unused).
+extern const std::array<Real, RADAU_NODES + 1> RADAU_SPACINGS;
+
+// One step of signed length h from (t, yn): on return tp and ys hold the time and state at the
+// start of the step, t = tp + h and yn the state there; tables.b holds the step's polynomial.
+// A step below 1e-12 days in magnitude only copies t and yn into tp and ys.
+void radau_step(RadauTables& tables, Real h, Real& tp, StateVector& ys, Real& t, StateVector& yn);
+
+// Position and velocity tau days after the start of the last step, from ys (the state at that
+// start) and the step's polynomial; valid for any tau, accurate inside the step.
+void radau_predict(const RadauTables& tables, Real tau, const StateVector& ys, StateVector& out);

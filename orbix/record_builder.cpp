@@ -1,0 +1,163 @@
+#include "orbix/record_builder.hpp"
+
+#include <bit>
+#include <cmath>
+
+#include "platform/number_format.hpp"
+#include "platform/text_file.hpp"
+
+namespace {
+
+constexpr Real YEAR_DAYS = 365.25L;
+
+int sub_intervals(BodyId body) { return RECORD_DAYS / BODY_LAYOUT[body].sub_interval_days; }
+
+// Barycentric position (Moon: geocentric) of every record body, AU, from an integration state.
+void ephemeris_positions(const PhysicalConstants& k, const StateVector& s, std::array<Vec3, BODY_COUNT + 1>& out)
+{
+    Real total = 1;   // the Sun
+    Vec3 centre{0, 0, 0};
+    for (int i = 1; i <= 9; ++i) {
+        const Real w = i == BODY_EARTH ? k.mass[BODY_EARTH] + k.mass[BODY_MOON] : k.mass[i];
+        total = total + w;
+        for (int q = 0; q < 3; ++q) centre[q] = centre[q] + w * s[position_index(i, q)];
+    }
+    for (int q = 0; q < 3; ++q) centre[q] = centre[q] / total;
+    for (int i = 1; i <= 9; ++i)
+        for (int q = 0; q < 3; ++q) out[i][q] = s[position_index(i, q)] - centre[q];
+    for (int q = 0; q < 3; ++q) {
+        out[BODY_MOON][q] = s[position_index(BODY_MOON, q)];
+        out[BODY_SUN][q] = -centre[q];
+    }
+}
+
+// 745 values as little-endian binary64, byte by byte so that the order holds on any host.
+void encode_record(const std::array<double, RECORD_VALUES>& values, unsigned char* bytes)
+{
+    for (int v = 0; v < RECORD_VALUES; ++v) {
+        std::uint64_t bits = std::bit_cast<std::uint64_t>(values[static_cast<std::size_t>(v)]);
+        for (int b = 0; b < 8; ++b) {
+            bytes[8 * v + b] = static_cast<unsigned char>(bits & 0xff);
+            bits >>= 8;
+        }
+    }
+}
+
+} // namespace
+
+Real lobatto_point(int n, int i)
+{
+    return std::cos(PI * (n + 1 - i) / n);
+}
+
+void open_output(RecordBuilder& rb, Real t)
+{
+    rb.rec_start = t;
+    rb.rec_end = t + RECORD_DAYS;
+    record_create(rb.file, rb.file_name, RECORD_BYTES);
+    rb.records_written = 0;
+    rb.first_start = t;
+}
+
+void build_node_tables(RecordBuilder& rb)
+{
+    int c = 0;
+    for (BodyId body = 1; body <= BODY_COUNT; ++body) {
+        const int n = BODY_LAYOUT[body].coefficients;
+        const Real span = BODY_LAYOUT[body].sub_interval_days;
+        for (int s = 1; s <= sub_intervals(body); ++s) {
+            const Real a = (s - 1) * span;
+            const Real middle = (a + (a + span)) * 0.5L;
+            for (int i = 1; i <= n + 1; ++i) {
+                ++c;
+                rb.node_body[c] = body;
+                rb.node_offset[c] = (span / 2) * lobatto_point(n, i) + middle;
+            }
+        }
+    }
+    set_node_times(rb);
+}
+
+void set_node_times(RecordBuilder& rb)
+{
+    for (int c = 1; c <= RECORD_NODES; ++c) rb.node_time[c] = rb.rec_start + rb.node_offset[c];
+}
+
+void sample_nodes(RecordBuilder& rb, const PhysicalConstants& k, const RadauTables& radau, const StateVector& ys,
+                  Real lower, Real upper)
+{
+    StateVector s;
+    std::array<Vec3, BODY_COUNT + 1> positions;
+    for (int c = 1; c <= RECORD_NODES; ++c) {
+        const Real tc = rb.node_time[c];
+        if (!(lower < tc + NODE_TOLERANCE && upper > tc - NODE_TOLERANCE)) continue;
+        radau_predict(radau, tc - lower, ys, s);
+        ephemeris_positions(k, s, positions);
+        for (int q = 0; q < 3; ++q) rb.node_value[c][q] = positions[rb.node_body[c]][q] * AU_KM;
+    }
+}
+
+void advance_records(RecordBuilder& rb, const PhysicalConstants& k, const RadauTables& radau,
+                     const StateVector& ys, Real lower, Real upper)
+{
+    const Real d = lower + NODE_TOLERANCE;
+    if (d < rb.rec_start) return;
+    sample_nodes(rb, k, radau, ys, lower, upper);
+    if (d <= rb.rec_end) return;
+    // The step began after the end of the window, so every node of the window is sampled.
+    fit_record(rb);
+    write_record(rb);
+    rb.rec_start = rb.rec_end;
+    rb.rec_end = rb.rec_start + RECORD_DAYS;
+    set_node_times(rb);
+    sample_nodes(rb, k, radau, ys, lower, upper);
+}
+
+void fit_record(RecordBuilder& rb)
+{
+    rb.buffer[0] = static_cast<double>(rb.rec_start);
+    int p = 1;   // next value, 0-based
+    int c = 0;
+    for (BodyId body = 1; body <= BODY_COUNT; ++body) {
+        const int n = BODY_LAYOUT[body].coefficients;
+        const Real inv_n = 1 / static_cast<Real>(n);
+        for (int s = 1; s <= sub_intervals(body); ++s) {
+            Real acc[3][MAX_RECORD_COEFFICIENTS + 1] = {};
+            for (int i = 1; i <= n + 1; ++i) {
+                ++c;
+                const Real x = lobatto_point(n, i);
+                Real cheb[MAX_RECORD_COEFFICIENTS + 2];   // cheb[j]: polynomial of degree j - 1
+                cheb[1] = 1;
+                cheb[2] = x;
+                for (int j = 3; j <= n; ++j) cheb[j] = 2 * x * cheb[j - 1] - cheb[j - 2];
+                const Real w = (i == 1 || i == n + 1) ? 1 : 2;
+                for (int q = 0; q < 3; ++q)
+                    for (int j = 1; j <= n; ++j) acc[q][j] = acc[q][j] + w * rb.node_value[c][q] * cheb[j];
+            }
+            for (int q = 0; q < 3; ++q) {
+                acc[q][1] = acc[q][1] * inv_n * 0.5L;
+                for (int j = 2; j <= n; ++j) acc[q][j] = acc[q][j] * inv_n;
+                for (int j = 1; j <= n; ++j) rb.buffer[static_cast<std::size_t>(p++)] = static_cast<double>(acc[q][j]);
+            }
+        }
+    }
+}
+
+void write_record(RecordBuilder& rb)
+{
+    unsigned char bytes[RECORD_BYTES];
+    encode_record(rb.buffer, bytes);
+    record_append(rb.file, bytes);
+    ++rb.records_written;
+    if (rb.records_written % 100 == 0) {
+        const Real start = rb.buffer[0];
+        console_line("to write record" + fmt_int(rb.records_written, 8) + "  from" + fmt_real(start, 12, 2) + "    to" +
+                     fmt_real(start + RECORD_DAYS, 12, 2) + fmt_real((start - rb.first_start) / YEAR_DAYS, 12, 2) +
+                     "  year");
+    }
+}
+
+void close_output(RecordBuilder& rb)
+{
+    record_close(rb.file);
+}

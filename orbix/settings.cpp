@@ -1,0 +1,114 @@
+#include "orbix/settings.hpp"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "ephem/ephemeris.hpp"
+
+namespace {
+
+constexpr Real MIN_STEP_DAYS = 1e-12L;
+constexpr Real DIVISION_TOLERANCE = 1e-9L;
+
+Real read_value(TextFile& f)
+{
+    const Real v = text_read_real(f);
+    text_skip_line(f);
+    return v;
+}
+
+std::string place(const TextFile& f) { return f.name + " line " + std::to_string(text_line_number(f)); }
+
+// A value as the user would write it, for messages.
+std::string real_text(Real v)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%.12Lg", v);
+    return text;
+}
+
+// "4 (Mars)": a body number with its name, for messages.
+std::string body_text(long k)
+{
+    std::string name = BODY_NAMES[k];
+    name.erase(0, name.find_first_not_of(' '));
+    return std::to_string(k) + " (" + name + ")";
+}
+
+} // namespace
+
+RunSettings read_run_settings(TextFile& f)
+{
+    RunSettings run;
+    run.start_years = read_value(f);
+    run.end_years = read_value(f);
+    run.step_days = read_value(f);
+    return run;
+}
+
+void read_initial_state(TextFile& f, InitialState& initial, SettingsProblem& problem)
+{
+    static const char* const VALUE_NAMES[] = {"epoch", "x", "y", "z", "vx", "vy", "vz"};
+    while (!text_seek_eof(f)) {
+        const std::string block_place = place(f);
+        const long k = text_read_int(f);
+        text_skip_line(f);
+        if (k < 1 || k > INTEGRATED_BODIES) {
+            problem = {true, block_place + ": body number " + std::to_string(k) + " is not one of 1 to 10"};
+            return;
+        }
+        Real values[7];
+        for (int v = 0; v < 7; ++v) {
+            if (text_seek_eof(f)) {
+                problem = {true, f.name + ": the block of body " + body_text(k) + " ends before its " + VALUE_NAMES[v] + " line"};
+                return;
+            }
+            values[v] = read_value(f);
+        }
+        initial.epoch = values[0];
+        for (int q = 0; q < 3; ++q) {
+            initial.state[position_index(static_cast<int>(k), q)] = values[1 + q];
+            initial.state[velocity_index(static_cast<int>(k), q)] = values[4 + q];
+        }
+        initial.given[k] = true;
+    }
+}
+
+SettingsProblem check_run_settings(const RunSettings& run)
+{
+    if (!std::isfinite(run.start_years) || !std::isfinite(run.end_years) || !std::isfinite(run.step_days))
+        return {true, "orbixp.ini: start_years, end_years and step_days must be finite numbers"};
+    const Real step = run.step_days;
+    if (!(step >= MIN_STEP_DAYS))
+        return {true, "orbixp.ini: step_days " + real_text(step) + " must be a positive number of days (at least 1e-12)"};
+    const Real steps_per_record = std::nearbyint(RECORD_DAYS / step);
+    if (steps_per_record < 1 || std::fabs(steps_per_record * step - RECORD_DAYS) > DIVISION_TOLERANCE)
+        return {true, "orbixp.ini: step_days " + real_text(step) + " does not divide the 32-day record"};
+    return {};
+}
+
+SettingsProblem check_initial_state(const InitialState& initial)
+{
+    for (int k = 1; k <= INTEGRATED_BODIES; ++k)
+        if (!initial.given[k])
+            return {true, "orbixp.ini: no block for body " + body_text(k)};
+    return {};
+}
+
+GeneratorSettings load_settings(const std::string& name)
+{
+    GeneratorSettings settings;
+    TextFile f;
+    text_open_read(f, name);
+    settings.run = read_run_settings(f);
+    SettingsProblem problem = check_run_settings(settings.run);
+    if (!problem.found) read_initial_state(f, settings.initial, problem);
+    text_close(f);
+    if (!problem.found) problem = check_initial_state(settings.initial);
+    if (problem.found) {
+        console_line(problem.message);
+        std::exit(1);
+    }
+    return settings;
+}

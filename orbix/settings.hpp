@@ -1,0 +1,51 @@
+// The generator's settings file "orbixp.ini": the run plan (three lines) followed by body blocks
+// of eight lines (body number 1..10, epoch JD, x, y, z in AU, vx, vy, vz in AU/day). Each value
+// stands first on its line; the rest of the line is a comment.
+#pragma once
+#include <array>
+#include <string>
+
+#include "orbix/state_vector.hpp"
+#include "platform/text_file.hpp"
+
+struct RunSettings {
+    Real start_years = 0;   // offset of the start moment from the epoch, units of 366 days
+    Real end_years = 0;     // offset of the end of the span from the epoch, same unit
+    Real step_days = 0;     // integration step, days
+};
+
+struct InitialState {
+    StateVector state{};
+    Real epoch = 0;                                   // epoch of the last block read
+    std::array<bool, INTEGRATED_BODIES + 1> given{};  // body k had a block
+};
+
+struct GeneratorSettings {
+    RunSettings run;
+    InitialState initial;
+};
+
+// A settings file that cannot be used: the message names the value, the body or the line.
+struct SettingsProblem {
+    bool found = false;
+    std::string message;
+};
+
+// Reads the three run-plan values, each followed by the rest of its line.
+RunSettings read_run_settings(TextFile& f);
+
+// Reads the body blocks after the run plan up to the end of the file (trailing blanks and empty
+// lines are no block). A body number outside 1..10 or a block cut short is reported in problem,
+// and reading stops there. A body given twice keeps its last block.
+void read_initial_state(TextFile& f, InitialState& initial, SettingsProblem& problem);
+
+// The run plan's own checks: finite values, and a step above 1e-12 days that divides the
+// 32-day record within 1e-9 days (so that every record boundary is a step boundary).
+SettingsProblem check_run_settings(const RunSettings& run);
+// Every body 1..10 has a block.
+SettingsProblem check_initial_state(const InitialState& initial);
+
+// Reads and checks the whole file. A malformed number or a missing file stops the program with
+// the run-time error report; any other problem prints its message and ends with exit code 1,
+// in both cases before any output file is touched.
+GeneratorSettings load_settings(const std::string& name);

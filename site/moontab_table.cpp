@@ -1,0 +1,286 @@
+#include "site/moontab_table.hpp"
+
+#include <cmath>
+
+#include "ephem/earth_orientation.hpp"
+#include "ephem/time_scales.hpp"
+#include "platform/number_format.hpp"
+#include "site/site_events.hpp"
+
+namespace {
+
+// Width in the phase table of one event and of each column of the first row's indent.
+constexpr int PHASE_COLUMN_WIDTH = 19;
+// Days after the start of a phase-event search within which its event surely lies: more than
+// the longest interval between two principal phases.
+constexpr int PHASE_APPROACH_DAYS = 9;
+// The longitude search for a phase: first secant step (days), settling tolerance (days, under
+// 0.01 s) and the bound of its iterations (it settles in four or five).
+constexpr Real PHASE_SECANT_STEP = 0.01L;
+constexpr Real PHASE_TIME_TOLERANCE = 1e-7L;
+constexpr int PHASE_SECANT_LIMIT = 20;
+constexpr Real LIGHT_KM_PER_DAY = 299792.458L * 86400;
+// How long the scan waits, after a rise in the finish date's row, for that Moon's set.
+constexpr Real LAST_SET_WAIT_DAYS = 2;
+
+// Civil clock JD of the UT instant u at the site.
+Real civil_jd(const SiteSettings& s, Real u) { return u + civil_offset(s, u); }
+
+// Writes row rows.next_row: its summer-time lines, the month header when the month changes,
+// then the row to the table file and to the console; the next row starts empty.
+void write_row(MoonRows& rows, TextFile& out)
+{
+    const std::int32_t n = rows.next_row;
+    for (auto mark = rows.marks.begin(); mark != rows.marks.end();) {
+        if (mark->row <= n) {
+            text_write_line(out, mark->line);
+            mark = rows.marks.erase(mark);
+        } else {
+            ++mark;
+        }
+    }
+    std::int16_t day, month, year;
+    Real seconds;
+    jd_to_date(n, day, month, year, seconds);   // an integral JD is the noon of its date
+    if (month != rows.last_month_shown) {
+        rows.last_month_shown = month;
+        write_moon_month_header(out, month, year);
+    }
+    std::string line = fmt_int(day, 5);
+    for (int c = 0; c < MOON_COLUMNS; ++c) {
+        line += rows.slot[c].empty() ? moon_placeholder(static_cast<MoonColumn>(c)) : rows.slot[c];
+        rows.slot[c].clear();
+    }
+    text_write_line(out, line);
+    console_line(line);
+    ++rows.next_row;
+}
+
+// Queues the summer-time lines for a completed cycle: the switch is marked when the scan time t
+// (moved by the set's jump to rise + 20 h) lies within one day after it; the window is that of
+// the year of the UT instant u (the culmination, or the set without one).
+void mark_summer_time(MoonRows& rows, Real t, Real u, std::int32_t row)
+{
+    std::int16_t day, month, year;
+    Real seconds;
+    jd_to_date(u, day, month, year, seconds);
+    Real start, end;
+    summer_time_window(year, start, end);
+    if (0 < t - start && t - start < 1) moon_rows_mark(rows, row, "   Summer Time");
+    if (0 < t - end && t - end < 1) moon_rows_mark(rows, row, "   Winter Time");
+}
+
+// Whether the Moon's scan has more to find for the rows: until its time passes the end of the
+// last row's window, and then, for a Moon that rose in that window, until its set is found.
+bool scan_continues(const EventSearch& search, const MoonRows& rows, const SiteSettings& s, Real cycle_rise)
+{
+    if (moon_row_of(civil_jd(s, search.t)) <= rows.last_row) return true;
+    return search.state == SearchState::SEEKING_SET && cycle_rise != 0 &&
+           moon_row_of(civil_jd(s, cycle_rise)) <= rows.last_row && search.t < cycle_rise + LAST_SET_WAIT_DAYS;
+}
+
+// Writes one phase event at the UT instant x: date and hour (civil) to the table file, the same
+// with the minutes and the event's state to the console.
+void write_phase_event(TextFile& out, const SiteSettings& s, PhaseState state, Real x)
+{
+    const ClockTime c = clock_time(civil_jd(s, x));
+    const std::string date = std::string(".") + MONTH_NUMBERS[c.month] + "." + fmt_int(c.year, 4) + fmt_int(c.hours, 3);
+    text_write(out, fmt_int(c.day, 4) + date + "h   ");
+    console_line(fmt_int(state, 3) + fmt_int(c.day, 8) + date + "h" + fmt_int(c.minutes, 2) + "m");
+}
+
+// Apparent geocentric ecliptic longitude of the Moon minus that of the Sun at the UT instant t,
+// minus the angle of the phase `state` (0, 90, 180, 270 degrees), reduced to [-pi, pi]: radians.
+// Each body is taken at its light-time delayed instant (for the Sun that also carries the annual
+// aberration, the Moon sharing the Earth's motion); both are referred to the mean ecliptic and
+// equinox of date, nutation in longitude moving both alike. False when t is outside the file.
+bool phase_longitude_residual(Ephemeris& eph, PhaseState state, Real t, Real& residual)
+{
+    const Real tdb = ut_to_tdb(t);
+    FundamentalArguments args;
+    Real dpsi, deps, eps;
+    nutation(tdb, args, dpsi, deps, eps);
+    const Mat3 precession = precession_matrix(J2000, tdb);
+    const BodyId bodies[2] = {BODY_MOON, BODY_SUN};
+    Real longitude[2];
+    for (int k = 0; k < 2; ++k) {
+        Vec3 position{}, velocity{};
+        Real tau = 0;
+        for (int pass = 0; pass < 2; ++pass) {
+            eph_fetch(eph, tdb - tau);
+            if (!eph.eph_in_range) return false;
+            eph_geocentric(eph, bodies[k], tdb - tau, position, velocity);
+            tau = std::sqrt(position[0] * position[0] + position[1] * position[1] + position[2] * position[2]) /
+                  LIGHT_KM_PER_DAY;
+        }
+        const Vec3 v = mat_apply(precession, position);
+        longitude[k] = std::atan2(std::cos(eps) * v[1] + std::sin(eps) * v[2], v[0]);
+    }
+    residual = std::remainder(longitude[0] - longitude[1] - (state - 1) * (PI / 2), TWO_PI);
+    return true;
+}
+
+} // namespace
+
+bool phase_by_longitude(Ephemeris& eph, PhaseState state, Real& t)
+{
+    Real x0 = t, x1 = t + PHASE_SECANT_STEP;
+    Real r0, r1;
+    if (!phase_longitude_residual(eph, state, x0, r0) || !phase_longitude_residual(eph, state, x1, r1)) return false;
+    for (int n = 0; n < PHASE_SECANT_LIMIT; ++n) {
+        const Real x2 = x1 - r1 * (x1 - x0) / (r1 - r0);
+        if (!std::isfinite(x2)) return false;
+        x0 = x1, r0 = r1;
+        x1 = x2;
+        if (!phase_longitude_residual(eph, state, x1, r1)) return false;
+        if (std::fabs(x1 - x0) < PHASE_TIME_TOLERANCE) {
+            t = x1;
+            return true;
+        }
+    }
+    return false;
+}
+
+std::int32_t moon_row_of(Real civil_jd) { return static_cast<std::int32_t>(std::trunc(civil_jd)); }
+
+std::string moon_event_text(MoonColumn column, Real civil_jd)
+{
+    const ClockTime c = clock_time(civil_jd);
+    switch (column) {
+    case COLUMN_RISE:
+        return fmt_int(c.hours, 5) + fmt_int(c.minutes, 4);
+    case COLUMN_SET:
+        return fmt_int(c.hours, 8) + fmt_int(c.minutes, 4);
+    case COLUMN_CULMINATION:
+        break;
+    }
+    return fmt_int(c.hours, 7) + fmt_int(c.minutes, 3) + fmt_real(c.seconds, 6, 2);
+}
+
+const char* moon_placeholder(MoonColumn column)
+{
+    static const char* const PLACEHOLDER[MOON_COLUMNS] = {"     --  ", "        --  ", "          -     "};
+    return PLACEHOLDER[column];
+}
+
+void write_moon_month_header(TextFile& out, std::int16_t month, std::int16_t year)
+{
+    text_write_line(out, "");
+    text_write_line(out, fmt_text(MONTH_NAMES[month], 13) + fmt_int(year, 6) + " year");
+    text_write_line(out, "");
+    text_write_line(out, std::string("  day Moon rise    Moon set") + "    Culmination");
+    text_write_line(out, std::string("          h   m       h   m") + "      h  m  s");
+}
+
+void moon_rows_begin(MoonRows& rows, Real start_jd, Real finish_jd)
+{
+    rows = MoonRows{};
+    rows.next_row = moon_row_of(start_jd + 0.5L);
+    rows.last_row = moon_row_of(finish_jd + 0.5L);
+}
+
+void moon_rows_add(MoonRows& rows, TextFile& out, MoonColumn column, Real civil_jd)
+{
+    const std::int32_t row = moon_row_of(civil_jd);
+    if (row < rows.next_row || row > rows.last_row) return;
+    while (rows.next_row < row) write_row(rows, out);
+    if (rows.slot[column].empty())
+        rows.slot[column] = moon_event_text(column, civil_jd);
+    else
+        ++rows.dropped;
+}
+
+void moon_rows_mark(MoonRows& rows, std::int32_t row, const std::string& line) { rows.marks.push_back({row, line}); }
+
+void moon_rows_finish(MoonRows& rows, TextFile& out)
+{
+    while (rows.next_row <= rows.last_row) write_row(rows, out);
+    rows.marks.clear();
+}
+
+void write_moon_table(SiteRun& run)
+{
+    const SiteSettings& s = run.settings;
+    const EventParameters p = event_parameters(SITE_MOONTAB, s);
+    SkyState sky;
+    sky.eph = &run.eph;
+    sky.site = s.site;
+    EventSearch search;
+    scan_start(search, p, sky, SITE_MOONTAB, s.start_jd);
+    // A Moon already up at the first point is followed to its set first; that cycle's rise
+    // lies before the scan and stays unknown.
+    if (search.current.altitude > search.target) search.state = SearchState::SEEKING_SET;
+
+    MoonRows rows;
+    moon_rows_begin(rows, s.start_jd, s.finish_jd);
+    Real cycle_rise = 0;   // rise of the cycle in progress, 0 when the scan did not see it
+    while (scan_continues(search, rows, s, cycle_rise)) {
+        scan_advance(search, p);
+        const bool line_due = scan_events(search, p, sky);
+        if (search.rise_found) {
+            cycle_rise = search.rise;
+            moon_rows_add(rows, run.table, COLUMN_RISE, civil_jd(s, cycle_rise));
+        }
+        if (search.set_found) {
+            // A culmination needs the rise of its own cycle; a set after a rise the scan did not
+            // see (or after a very long time up) still stands in its row.
+            const bool culminated = line_due && search.culmination_found && cycle_rise != 0;
+            const Real anchor = cycle_rise != 0 ? cycle_rise : search.set;
+            mark_summer_time(rows, search.t, culminated ? search.culmination : search.set,
+                             moon_row_of(civil_jd(s, anchor)));
+            if (culminated) moon_rows_add(rows, run.table, COLUMN_CULMINATION, civil_jd(s, search.culmination));
+            moon_rows_add(rows, run.table, COLUMN_SET, civil_jd(s, search.set));
+            cycle_rise = 0;
+        }
+        if (line_due) scan_line_written(search);
+    }
+    moon_rows_finish(rows, run.table);
+}
+
+Real phase_search_start(Ephemeris& eph, PhaseState state, Real from)
+{
+    const bool quarter = state == PHASE_FIRST_QUARTER || state == PHASE_LAST_QUARTER;
+    Real x = from;
+    for (int day = 0; day < PHASE_APPROACH_DAYS; ++day, x += 1) {
+        Real f1, f2;
+        if (!phase_cosine(eph, x + 1, f1) || !phase_cosine(eph, x + 2, f2)) break;
+        // A quarter within (x, x + 1] for the secant from x and x + 1; an extremum within
+        // (x, x + 2) for the parabolas around x + 1.
+        const bool near = quarter ? (state == PHASE_FIRST_QUARTER ? f1 >= 0 : f1 < 0)
+                                  : (state == PHASE_FULL_MOON ? f2 <= f1 : f2 >= f1);
+        if (near) break;
+    }
+    return x;
+}
+
+void write_phase_table(Ephemeris& eph, TextFile& out, const SiteSettings& s, Real a, Real b)
+{
+    PhaseState state = initial_phase_state(eph, a);
+    text_write_line(out, "");
+    text_write_line(out, std::string("        new Moon") + "      first quarter" + "          full Moon" + "       last quarter");
+    text_write_line(out, "");
+    text_write(out, std::string(PHASE_COLUMN_WIDTH * (state - 1), ' '));
+
+    // The walk's time x is tested against b before each quarter and before a syzygy that does
+    // not follow a quarter, so a quarter's syzygy is written even past b. The first search
+    // starts where its solver surely reaches the event the state heads for; each later one
+    // 6.5 days after the event before it.
+    Real x = a;
+    Real t = phase_search_start(eph, state, a - 1);
+    bool after_quarter = false;
+    while (after_quarter || x < b) {
+        const bool quarter = state == PHASE_FIRST_QUARTER || state == PHASE_LAST_QUARTER;
+        if (quarter)
+            find_quarter(eph, t);
+        else
+            find_syzygy(eph, t);
+        if (!eph.eph_in_range) return;
+        Real shown = t;   // the phase by longitude; the walk goes on from the solver's instant
+        phase_by_longitude(eph, state, shown);
+        write_phase_event(out, s, state, shown);
+        state = next_phase_state(state);
+        if (state == PHASE_NEW_MOON) text_write_line(out, "");   // a row ends with its last quarter
+        x = t = t + PHASE_EVENT_STEP;
+        after_quarter = quarter;
+    }
+}

@@ -1,0 +1,88 @@
+// The two tables of moontab: the day-by-day rows of moonrise, moonset and the Moon's
+// culmination in the civil time of the site, and the table of the lunar phases after them.
+//
+// A row belongs to a civil date D and holds the events whose civil time lies from 12:00 on D up
+// to (not including) 12:00 on D+1, an observer's night; its day number is the integral JD that
+// starts at that noon. Every date from the start date to the finish date gets exactly one row,
+// in date order; a date without an event of a column shows that column's placeholder.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "eclipse/moon_phases.hpp"
+#include "ephem/ephemeris.hpp"
+#include "platform/real.hpp"
+#include "platform/text_file.hpp"
+#include "site/site_settings.hpp"
+
+// The columns of a row, in their order on the line.
+enum MoonColumn : int { COLUMN_RISE = 0, COLUMN_SET = 1, COLUMN_CULMINATION = 2 };
+inline constexpr int MOON_COLUMNS = 3;
+
+// Row (day number) of a civil JD: its integer part, so that a row runs from noon to noon.
+std::int32_t moon_row_of(Real civil_jd);
+
+// Text of an event at the civil JD c in its column: rise hours:5 minutes:4, set hours:8
+// minutes:4, culmination hours:7 minutes:3 seconds:6:2 (minutes cut, not rounded).
+std::string moon_event_text(MoonColumn column, Real civil_jd);
+
+// Placeholder of a column, as wide as its event text.
+const char* moon_placeholder(MoonColumn column);
+
+// Month header of the daily table: month name, year and the two column title lines.
+void write_moon_month_header(TextFile& out, std::int16_t month, std::int16_t year);
+
+// The rows under construction. Events arrive in time order; a row is written as soon as an
+// event of a later row arrives (or at the end), so the rows come out in date order.
+struct MoonRows {
+    std::int32_t next_row = 0;                  // day number of the row being filled
+    std::int32_t last_row = 0;                  // day number of the finish date's row
+    std::string slot[MOON_COLUMNS];             // event texts of next_row; empty: placeholder
+    std::int16_t last_month_shown = 0;          // 0 until the first row's month header
+    struct Mark {
+        std::int32_t row;                       // written before this row (or the first after it)
+        std::string line;
+    };
+    std::vector<Mark> marks;                    // summer-time lines not yet written
+    long dropped = 0;                           // events of a column already filled in their row
+};
+
+// Rows from the date of start_jd to the date of finish_jd (both 0h UT of a date).
+void moon_rows_begin(MoonRows& rows, Real start_jd, Real finish_jd);
+
+// Places the event at civil JD c into its row, writing the rows before that row first.
+// Events before the row being filled or after the last row are left out; of two events of one
+// column in one row the first stays (counted in dropped).
+void moon_rows_add(MoonRows& rows, TextFile& out, MoonColumn column, Real civil_jd);
+
+// Queues a line of its own ("   Summer Time", "   Winter Time") to stand before the given row.
+void moon_rows_mark(MoonRows& rows, std::int32_t row, const std::string& line);
+
+// Writes the remaining rows up to the last one.
+void moon_rows_finish(MoonRows& rows, TextFile& out);
+
+// The daily table: runs the Moon's event search over the rows' span and fills the rows.
+// Each event's clock time uses the civil offset at its own instant. The scan starts one day
+// before the start date and goes on until it has passed the end of the finish date's window
+// (and, for a Moon that rose in that window, until its set); jumps never move it backwards.
+void write_moon_table(SiteRun& run);
+
+// Where the search for the phase event of `state` should start so that the solver reaches the
+// first such event after `from`: whole days forward from `from` until the event lies within
+// the next day (a quarter) or the next two days (a syzygy). Bounded; stops at the file's end.
+Real phase_search_start(Ephemeris& eph, PhaseState state, Real from);
+
+// The principal phase that `state` names, by its usual definition: the instant near t (JD UT)
+// at which the Moon's apparent geocentric ecliptic longitude exceeds the Sun's by 0 (new Moon),
+// 90 (first quarter), 180 (full Moon) or 270 degrees (last quarter). The phase-cosine solvers
+// find the extremes and zeros of the angle at the Moon instead, which lie up to about 40 minutes
+// away (the Moon's latitude, and the Sun's parallax at the quarters); this secant search starts
+// from their instant. t in/out; false (t unchanged) when the file ends or it does not settle.
+bool phase_by_longitude(Ephemeris& eph, PhaseState state, Real& t);
+
+// The table of lunar phases over [a, b): rows of new Moon, first quarter, full Moon, last
+// quarter, each event with its civil date and hour in the table and its minutes on the console.
+// The walk steps as the phase-cosine solvers find the events; each is shown by longitude.
+// Ends quietly where a search leaves the ephemeris file.
+void write_phase_table(Ephemeris& eph, TextFile& out, const SiteSettings& s, Real a, Real b);

@@ -1,0 +1,325 @@
+#include "site/site_events.hpp"
+
+#include <cmath>
+
+#include "ephem/time_scales.hpp"
+
+namespace {
+
+// 180/pi and 34 arcminutes of refraction, as extended constants.
+constexpr Real DEGREES_PER_RADIAN = 57.2957795130823208767L;
+constexpr Real REFRACTION_DEGREES = 0.566666666666666666663L;
+constexpr Real LIGHT_KM_PER_DAY = 299792.458L * 86400;
+
+// The secant iterations settle in a handful of steps; this many means they never will.
+constexpr int MAX_SECANT_ITERATIONS = 50;
+// Settled when two successive altitudes differ by no more than this, degrees.
+constexpr Real ALTITUDE_TOLERANCE = 0.001L;
+// Settled when two successive eastward direction cosines differ by no more than this
+// (a fraction of a second of time at the meridian).
+constexpr Real MERIDIAN_TOLERANCE = 1e-6L;
+// The scan goes on from a point this far past an event (days), clear of the crossing itself, so
+// that the next bracket cannot close on the event just found.
+constexpr Real EVENT_CLEARANCE = 1 / Real(1440);
+// A body above the target for longer than this (days) is in polar day: its set ends no cycle of
+// one date, and the rise before it is dropped.
+constexpr Real LONGEST_CYCLE = 1;
+
+Real length(const Vec3& v) { return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]); }
+
+Vec3 minus(const Vec3& a, const Vec3& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
+
+// Transposed matrix applied to v: the Earth-fixed site turned back into the frame of date.
+Vec3 mat_apply_transposed(const Mat3& m, const Vec3& v)
+{
+    return {m[0] * v[0] + m[3] * v[1] + m[6] * v[2],
+            m[1] * v[0] + m[4] * v[1] + m[7] * v[2],
+            m[2] * v[0] + m[5] * v[1] + m[8] * v[2]};
+}
+
+// Frame matrices of the UT instant t and the site in the frame of date; false when the
+// instant lies outside the ephemeris file. T is the instant on the ephemeris scale.
+bool prepare_place(SkyState& sky, Real t, Mat3& np, Vec3& site_of_date, Real& T)
+{
+    Mat3 r;
+    date_frame_matrices(sky.frame, J2000, t, np, r);
+    T = tt_to_tdb(ut_to_tt(t));
+    eph_fetch(*sky.eph, T);
+    if (!sky.eph->eph_in_range) return false;
+    site_of_date = mat_apply_transposed(r, sky.site);
+    return true;
+}
+
+// Eastward direction cosine of a place: zero on the meridian, positive east of it.
+Real east_cosine(const HorizonPlace& place)
+{
+    return std::cos(place.altitude / DEGREES_PER_RADIAN) * std::sin(place.azimuth / DEGREES_PER_RADIAN);
+}
+
+// After a jump the scan's previous point lies just past the previous event, hours back. The
+// event searched for may lie anywhere in between, or have been passed when the point after the
+// jump already lies beyond the target; this finds the last scan step before the crossing by stepping back
+// towards the previous event, and makes that step the bracket. Returns false, with s as it
+// was, when no point on the near side of the target lies in between.
+bool narrow_bracket(EventSearch& s, const EventParameters& p, SkyState& sky, bool rising)
+{
+    const EventSearch saved = s;
+    ScanPoint later = s.current;
+    Real later_target = s.target;
+    for (Real c = s.current.t - p.step; c > saved.previous.t; c -= p.step) {
+        const ScanPoint before = scan_evaluate(s, p, sky, c, p.scan_distance);
+        if ((before.altitude < s.target) == rising) {
+            s.previous = before;
+            s.current = later;
+            s.target = later_target;
+            return true;
+        }
+        later = before;
+        later_target = s.target;
+    }
+    s = saved;
+    return false;
+}
+
+// Where the scan resumes after an event: shortly before the next event, reckoned from the other
+// event of the cycle, when that lies ahead; otherwise at the next step. A stale other event
+// (from an earlier cycle) would send the scan back in time.
+Real resume_time(const EventSearch& s, const EventParameters& p, Real other)
+{
+    if (p.jump > 0 && other != 0 && other + p.jump > s.t) return other + p.jump;
+    return s.t + p.step;
+}
+
+} // namespace
+
+HorizonPlace topocentric_horizon(const Vec3& body, const Vec3& site)
+{
+    const Real sin_phi = site[2] / SITE_EARTH_RADIUS;
+    const Real cos_phi = std::sqrt(1 - sin_phi * sin_phi);
+    const Real k = 1 / std::sqrt(site[0] * site[0] + site[1] * site[1]);
+    const Real cos_lambda = site[0] * k;   // lambda: local sidereal angle of the site's meridian
+    const Real sin_lambda = site[1] * k;
+
+    const Vec3 d = minus(body, site);
+    HorizonPlace place;
+    place.distance = length(d);
+    const Real sin_h = (cos_phi * cos_lambda * d[0] + cos_phi * sin_lambda * d[1] + sin_phi * d[2]) / place.distance;
+    const Real cos_h = std::sqrt(std::fabs(1 - sin_h * sin_h));
+    place.altitude = quadrant_angle(sin_h, cos_h) * DEGREES_PER_RADIAN;
+
+    const Real south = sin_phi * cos_lambda * d[0] + sin_phi * sin_lambda * d[1] - cos_phi * d[2];
+    const Real e = -sin_lambda * d[0] + cos_lambda * d[1];
+    const Real k2 = 1 / std::sqrt(south * south + e * e);
+    place.azimuth = quadrant_angle(e * k2, -south * k2) * DEGREES_PER_RADIAN;
+    return place;
+}
+
+void moon_horizon(SkyState& sky, Real t, HorizonPlace& place)
+{
+    Mat3 np;
+    Vec3 w;
+    Real T;
+    if (!prepare_place(sky, t, np, w, T)) return;
+    // Two light-time passes; the second uses the delay found by the first.
+    Real tau = 0;
+    Vec3 m{}, u{};
+    for (int pass = 0; pass < 2; ++pass) {
+        T -= tau;
+        eph_fetch(*sky.eph, T);
+        if (!sky.eph->eph_in_range) return;
+        Vec3 velocity;
+        eph_state(*sky.eph, BODY_MOON, T, m, velocity);
+        u = mat_apply(np, m);
+        tau = length(minus(u, w)) / LIGHT_KM_PER_DAY;
+    }
+    sky.geocentric = m;
+    place = topocentric_horizon(u, w);
+}
+
+void sun_horizon(SkyState& sky, Real t, HorizonPlace& place)
+{
+    Mat3 np;
+    Vec3 w;
+    Real T;
+    if (!prepare_place(sky, t, np, w, T)) return;
+    Vec3 moon, barycentre, velocity;
+    eph_state(*sky.eph, BODY_MOON, T, moon, velocity);
+    eph_state(*sky.eph, BODY_EARTH, T, barycentre, velocity);
+    const Real mu = sky.eph->earth_moon_mass_fraction;
+    // The Earth stays at the undelayed instant; only the Sun is taken at the delayed one.
+    const Vec3 earth = {barycentre[0] - mu * moon[0], barycentre[1] - mu * moon[1], barycentre[2] - mu * moon[2]};
+    Real tau = 0;
+    Vec3 g{}, u{};
+    for (int pass = 0; pass < 2; ++pass) {
+        eph_fetch(*sky.eph, T - tau);
+        if (!sky.eph->eph_in_range) return;
+        Vec3 sun;
+        eph_state(*sky.eph, BODY_SUN, T - tau, sun, velocity);
+        g = minus(sun, earth);
+        u = mat_apply(np, g);
+        tau = length(minus(u, w)) / LIGHT_KM_PER_DAY;
+    }
+    sky.geocentric = g;
+    place = topocentric_horizon(u, w);
+}
+
+Real target_altitude(Real radius, Real distance, Real extra)
+{
+    return -(radius / distance) * DEGREES_PER_RADIAN - REFRACTION_DEGREES + extra;
+}
+
+EventParameters event_parameters(SiteKind kind, const SiteSettings& s)
+{
+    EventParameters p;
+    switch (kind) {
+    case SITE_SUNTAB:
+        p = {SiteBody::SUN, BODY_RADIUS[BODY_SUN], 0, ScanDistance::GEOCENTRIC, 1 / Real(24), 22 / Real(24), 1 / Real(24)};
+        break;
+    case SITE_MOONTAB:
+        p = {SiteBody::MOON, BODY_RADIUS[BODY_MOON], 0, ScanDistance::GEOCENTRIC, 1 / Real(24), 20 / Real(24), 1 / Real(24)};
+        break;
+    case SITE_TWILIGHT:
+        p = {SiteBody::SUN, BODY_RADIUS[BODY_SUN], s.sun_altitude, ScanDistance::TOPOCENTRIC, 1 / Real(1440), 0, 0};
+        break;
+    }
+    return p;
+}
+
+void body_place(SkyState& sky, const EventParameters& p, Real t, HorizonPlace& place)
+{
+    if (p.body == SiteBody::MOON)
+        moon_horizon(sky, t, place);
+    else
+        sun_horizon(sky, t, place);
+}
+
+ScanPoint scan_evaluate(EventSearch& s, const EventParameters& p, SkyState& sky, Real t, ScanDistance distance)
+{
+    body_place(sky, p, t, s.place);
+    const Real d = distance == ScanDistance::GEOCENTRIC ? length(sky.geocentric) : s.place.distance;
+    s.target = target_altitude(p.radius, d, p.extra);
+    return {t, s.place.altitude};
+}
+
+void scan_start(EventSearch& s, const EventParameters& p, SkyState& sky, SiteKind kind, Real start_jd)
+{
+    s.state = SearchState::SEEKING_RISE;
+    s.rise = s.set = s.culmination = 0;
+    switch (kind) {
+    case SITE_SUNTAB:
+        s.t = start_jd - p.step;
+        s.previous = {start_jd - p.step, -90};
+        s.current = {start_jd, -90};
+        break;
+    case SITE_MOONTAB:
+        s.t = start_jd - 1;
+        s.current = scan_evaluate(s, p, sky, s.t, p.scan_distance);
+        s.previous = {s.t - p.step, -90};
+        break;
+    case SITE_TWILIGHT:
+        s.previous = scan_evaluate(s, p, sky, start_jd - 0.5L - 2 * p.step, p.scan_distance);
+        s.current = scan_evaluate(s, p, sky, s.previous.t + p.step, p.scan_distance);
+        s.t = s.current.t;
+        break;
+    }
+}
+
+bool refine_crossing(EventSearch& s, const EventParameters& p, SkyState& sky, Real& t)
+{
+    ScanPoint a = s.previous, b = s.current;
+    // The bracket: its ends lie on opposite sides of the target. A secant step that leaves it
+    // (the altitude curve bends back between the points) is replaced by halving it, so the
+    // crossing found is always the one inside the scan's bracket.
+    ScanPoint low = a, high = b;
+    const bool rising = a.altitude < s.target;
+    Real target = s.target;
+    Real x = s.t;
+    HorizonPlace place = s.place;
+    for (int n = 0; std::fabs(b.altitude - a.altitude) > ALTITUDE_TOLERANCE; ++n) {
+        if (n == MAX_SECANT_ITERATIONS) return false;
+        x = a.t + (target - a.altitude) * (b.t - a.t) / (b.altitude - a.altitude);
+        if (!(x >= low.t && x <= high.t)) x = (low.t + high.t) / 2;
+        body_place(sky, p, x, place);
+        target = target_altitude(p.radius, place.distance, p.extra);
+        a = b;
+        b = {x, place.altitude};
+        if ((b.altitude < target) == rising)
+            low = b;
+        else
+            high = b;
+    }
+    s.t = t = x;
+    s.target = target;
+    s.place = place;
+    return true;
+}
+
+bool find_culmination(SkyState& sky, const EventParameters& p, Real rise, Real set, Real step,
+                      Real& culmination, HorizonPlace& place)
+{
+    Real m = (rise + set) / 2;
+    HorizonPlace at = place;
+    Real t0 = m - step;
+    body_place(sky, p, t0, at);
+    Real f0 = east_cosine(at);
+    Real t1 = m + step;
+    body_place(sky, p, t1, at);
+    Real f1 = east_cosine(at);
+    for (int n = 0; std::fabs(f1 - f0) > MERIDIAN_TOLERANCE; ++n) {
+        if (n == MAX_SECANT_ITERATIONS) return false;
+        m = t0 - f0 * (t1 - t0) / (f1 - f0);
+        if (!std::isfinite(m)) return false;
+        body_place(sky, p, m, at);
+        t0 = t1, f0 = f1;
+        t1 = m, f1 = east_cosine(at);
+    }
+    // A meridian passage outside the body's time above the horizon is not this cycle's.
+    if (m < rise || m > set) return false;
+    culmination = m;
+    place = at;
+    return true;
+}
+
+bool scan_events(EventSearch& s, const EventParameters& p, SkyState& sky)
+{
+    s.rise_found = s.set_found = false;
+    s.previous = s.current;
+    s.current = scan_evaluate(s, p, sky, s.t, p.scan_distance);
+    // A bracket over more than a few steps spans a jump: only the new point counts then.
+    const auto spans_jump = [&] { return s.current.t - s.previous.t > 3 * p.step; };
+
+    if (s.state == SearchState::SEEKING_RISE && s.current.altitude > s.target &&
+        (spans_jump() || s.previous.altitude < s.target)) {
+        Real t;
+        if ((!spans_jump() || narrow_bracket(s, p, sky, true)) && refine_crossing(s, p, sky, t)) {
+            s.rise = t;
+            s.rise_found = true;
+            s.state = SearchState::SEEKING_SET;
+            s.current = scan_evaluate(s, p, sky, t + EVENT_CLEARANCE, p.scan_distance);
+            s.t = resume_time(s, p, s.set);
+        }
+    }
+    if (s.state == SearchState::SEEKING_SET && s.current.altitude < s.target &&
+        (spans_jump() || s.previous.altitude > s.target)) {
+        Real t;
+        if ((!spans_jump() || narrow_bracket(s, p, sky, false)) && refine_crossing(s, p, sky, t)) {
+            s.set = t;
+            s.set_found = true;
+            s.current = scan_evaluate(s, p, sky, t + EVENT_CLEARANCE, p.scan_distance);
+            s.t = resume_time(s, p, s.rise);
+            if (s.set - s.rise > LONGEST_CYCLE)
+                s.state = SearchState::SEEKING_RISE;
+            else
+                s.state = p.culmination_step > 0 ? SearchState::CULMINATION_DUE : SearchState::LINE_DUE;
+        } else {
+            // Without its set the cycle cannot be shown; its rise is dropped with it.
+            s.state = SearchState::SEEKING_RISE;
+        }
+    }
+    if (s.state == SearchState::CULMINATION_DUE) {
+        s.culmination_found = find_culmination(sky, p, s.rise, s.set, p.culmination_step, s.culmination, s.culmination_place);
+        if (!s.culmination_found) s.culmination = 0;
+        s.state = SearchState::LINE_DUE;
+    }
+    return s.state == SearchState::LINE_DUE;
+}

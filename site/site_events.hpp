@@ -1,0 +1,123 @@
+// Rise, set, culmination and twilight crossings of the Sun and the Moon at a site: the apparent
+// topocentric place of the body at a UT instant, and the event search (a fixed-step scan of the
+// altitude, a secant refinement of each crossing, a secant search of the meridian passage).
+// Instants are JDs in UT; angles handed between routines are degrees.
+#pragma once
+#include "ephem/earth_orientation.hpp"
+#include "ephem/ephemeris.hpp"
+#include "ephem/vec.hpp"
+#include "platform/real.hpp"
+#include "site/site_settings.hpp"
+
+// Where a body stands in the sky of the site.
+struct HorizonPlace {
+    Real altitude = 0;   // degrees, geometric, [-90, 90]
+    Real azimuth = 0;    // degrees from north through east, in [-90, 270)
+    Real distance = 0;   // topocentric distance, km
+};
+
+// What the place routines need and leave behind: the open ephemeris, the site vector, the frame
+// state of the last matrix build and the geocentric position of the body of the last call.
+struct SkyState {
+    Ephemeris* eph = nullptr;
+    Vec3 site{};          // km, Earth-fixed
+    FrameState frame{};
+    Vec3 geocentric{};    // km, file's frame (J2000); its length is the scan distance of suntab/moontab
+};
+
+// Altitude, azimuth and topocentric distance of a body at B seen from a site at S, both in km
+// in the true equator and equinox of date; the local vertical is the direction of S.
+HorizonPlace topocentric_horizon(const Vec3& body, const Vec3& site);
+
+// Apparent topocentric place of the Moon / the Sun at UT instant t, with light time, precession,
+// nutation and the Earth's rotation. When t is outside the ephemeris file, place (and
+// sky.geocentric) are left unchanged.
+void moon_horizon(SkyState& sky, Real t, HorizonPlace& place);
+void sun_horizon(SkyState& sky, Real t, HorizonPlace& place);
+
+// Altitude of the body's centre at the event, degrees: minus the semidiameter radius/distance,
+// minus 34' of refraction, plus extra (0 at rise and set, the twilight altitude for twilight).
+Real target_altitude(Real radius, Real distance, Real extra);
+
+// Body and distance choice of a program's search.
+enum class SiteBody { MOON, SUN };
+enum class ScanDistance { GEOCENTRIC, TOPOCENTRIC };
+
+// One program's parameters of the event search.
+struct EventParameters {
+    SiteBody body = SiteBody::SUN;
+    Real radius = 0;             // km
+    Real extra = 0;              // degrees added to the target altitude
+    ScanDistance scan_distance = ScanDistance::GEOCENTRIC;   // refinement always topocentric
+    Real step = 0;               // days between scan points
+    Real jump = 0;               // days from the other event of the cycle to resume after an event (0: none)
+    Real culmination_step = 0;   // days; 0 when the program has no culmination
+};
+
+// The parameters of suntab, moontab or twilight (twilight takes its extra term from s).
+EventParameters event_parameters(SiteKind kind, const SiteSettings& s);
+
+// Place of the parameters' body at t (moon_horizon or sun_horizon).
+void body_place(SkyState& sky, const EventParameters& p, Real t, HorizonPlace& place);
+
+struct ScanPoint {
+    Real t = 0;          // JD UT
+    Real altitude = 0;   // degrees
+};
+
+enum class SearchState { SEEKING_RISE, SEEKING_SET, CULMINATION_DUE, LINE_DUE };
+
+// The event search of one run.
+struct EventSearch {
+    Real t = 0;                       // scan time, JD UT
+    ScanPoint previous, current;
+    Real target = 0;                  // degrees, of the last evaluation
+    Real rise = 0, set = 0;           // last found, 0 while none (kept across cycles)
+    Real culmination = 0;             // 0 when not found
+    HorizonPlace culmination_place;   // place at the culmination
+    bool rise_found = false;          // set during the last scan_events pass
+    bool set_found = false;
+    bool culmination_found = false;   // result of the last find_culmination
+    SearchState state = SearchState::SEEKING_RISE;
+    HorizonPlace place;               // last evaluated place (kept when an instant is out of range)
+};
+
+// Evaluates the body at t, sets s.target with the given distance choice and returns the point.
+ScanPoint scan_evaluate(EventSearch& s, const EventParameters& p, SkyState& sky, Real t, ScanDistance distance);
+
+// Initial points of each program's scan for a table starting at start_jd:
+// suntab: t = start - 1 h, points (start - 1 h, -90), (start, -90);
+// moontab: t = start - 1 d, current point evaluated there, previous altitude -90;
+// twilight: points evaluated at start - 0.5 d - 2 min and - 1 min, t the latter.
+void scan_start(EventSearch& s, const EventParameters& p, SkyState& sky, SiteKind kind, Real start_jd);
+
+// Secant refinement of the crossing of the target between s.previous and s.current, which lie
+// on opposite sides of s.target (the target is recomputed with the topocentric distance at
+// each point; a secant step that would leave the bracket halves it instead). Settles when two
+// successive altitudes differ by no more than 0.001 degree: then t and s.t hold the crossing,
+// s.target and s.place its last evaluation, and true is returned. False, with s unchanged,
+// when it does not settle within its iteration bound.
+bool refine_crossing(EventSearch& s, const EventParameters& p, SkyState& sky, Real& t);
+
+// Upper meridian passage between rise and set, on whichever side of the zenith it happens:
+// secant search from (mid - step, mid + step) for the zero of the eastward direction cosine
+// (azimuth 180 south of the zenith, 0 north of it). Returns false, culmination and place
+// untouched, when it does not settle within its iteration bound or settles outside [rise, set].
+bool find_culmination(SkyState& sky, const EventParameters& p, Real rise, Real set, Real step,
+                      Real& culmination, HorizonPlace& place);
+
+// Top of a scan pass: t := t + step. The program then does its per-step work.
+inline void scan_advance(EventSearch& s, const EventParameters& p) { s.t += p.step; }
+
+// Rest of a scan pass: evaluates the point at s.t and runs the state machine: a rise when the
+// altitude passes upward through the target, then a set when it passes downward, then (with a
+// culmination step) the culmination. After each event the scan goes on from a point one minute
+// past it and resumes at the other event of the cycle plus the jump when that lies ahead.
+// A bracket that spans a jump is narrowed to the scan step before the crossing. A set more than
+// a day after its rise (polar day) closes no cycle. Sets rise_found/set_found for this pass.
+// Returns true when a line is due; the program writes it (culmination_found tells whether the
+// culmination is known) and calls scan_line_written.
+bool scan_events(EventSearch& s, const EventParameters& p, SkyState& sky);
+
+// Back to seeking the next rise after the program has written its line.
+inline void scan_line_written(EventSearch& s) { s.state = SearchState::SEEKING_RISE; }

@@ -1,0 +1,224 @@
+#include "site/site_settings.hpp"
+
+#include <cmath>
+
+#include "ephem/time_scales.hpp"
+#include "platform/number_format.hpp"
+#include "platform/runtime_error.hpp"
+
+namespace {
+
+// pi/180 as an extended constant.
+constexpr Real DEGREE = PI / 180;
+
+// Whole angle in radians from degrees, minutes and seconds; the sign is carried separately
+// because a degrees field of 0 cannot carry it.
+Real angle_from_dms(std::int16_t sign, std::int16_t degrees, std::int16_t minutes, Real seconds)
+{
+    return sign * (std::abs(degrees) + std::abs(minutes) / Real(60) + std::fabs(seconds) / 3600) * DEGREE;
+}
+
+// Reads "degrees minutes seconds" and skips the rest of the line.
+void read_dms(TextFile& f, std::int16_t& degrees, std::int16_t& minutes, Real& seconds)
+{
+    degrees = static_cast<std::int16_t>(text_read_int(f));
+    minutes = static_cast<std::int16_t>(text_read_int(f));
+    seconds = text_read_real(f);
+    text_skip_line(f);
+}
+
+// Reads "day month year" and skips the rest of the line.
+void read_date(TextFile& f, std::int16_t& day, std::int16_t& month, std::int16_t& year)
+{
+    day = static_cast<std::int16_t>(text_read_int(f));
+    month = static_cast<std::int16_t>(text_read_int(f));
+    year = static_cast<std::int16_t>(text_read_int(f));
+    text_skip_line(f);
+}
+
+// The calendar date of jd as "day.month.year" in the fields of the date-range messages.
+std::string date_text(Real jd)
+{
+    std::int16_t day, month, year;
+    Real seconds;
+    jd_to_date(jd, day, month, year, seconds);
+    return fmt_int(day, 4) + "." + fmt_int(month, 2) + "." + fmt_int(year, 4);
+}
+
+// Marker line above the degree, minute and second columns of the header.
+const char* const DMS_MARKER = "                   o   '  \"";
+
+} // namespace
+
+const char* const WEEKDAY_NAMES[7] = {"   SunDay", "   Monday", "  TuesDay", "WednesDay",
+                                      " ThursDay", "   Fryday", " Saturday"};
+
+std::string fmt_text(const std::string& text, int w)
+{
+    const std::size_t width = w > 0 ? static_cast<std::size_t>(w) : 0;
+    return text.size() < width ? std::string(width - text.size(), ' ') + text : text;
+}
+
+SiteSettings site_defaults(SiteKind kind)
+{
+    SiteSettings s;
+    if (kind == SITE_TWILIGHT) {
+        s.start_day = 1, s.start_month = 6, s.start_year = 2008;
+        s.finish_day = 31, s.finish_month = 7, s.finish_year = 2008;
+    }
+    return s;
+}
+
+void read_site_file(SiteSettings& s, SiteKind kind, const std::string& file_name)
+{
+    TextFile f;
+    if (text_try_open_read(f, file_name) != 0) return;
+    s.site_name = text_read_line(f).substr(0, 12);
+    read_dms(f, s.latitude_degrees, s.latitude_minutes, s.latitude_seconds);
+    if (s.latitude_degrees < 0) s.latitude_sign = -1;
+    read_dms(f, s.longitude_degrees, s.longitude_minutes, s.longitude_seconds);
+    if (s.longitude_degrees < 0) s.longitude_sign = -1;
+    s.time_difference = text_read_real(f);
+    text_skip_line(f);
+    read_date(f, s.start_day, s.start_month, s.start_year);
+    read_date(f, s.finish_day, s.finish_month, s.finish_year);
+    if (kind == SITE_TWILIGHT) {
+        s.sun_altitude = text_read_real(f);
+        text_skip_line(f);
+    }
+    text_close(f);
+}
+
+void site_vector(SiteSettings& s)
+{
+    s.latitude = angle_from_dms(s.latitude_sign, s.latitude_degrees, s.latitude_minutes, s.latitude_seconds);
+    s.longitude = angle_from_dms(s.longitude_sign, s.longitude_degrees, s.longitude_minutes, s.longitude_seconds);
+    s.site = {SITE_EARTH_RADIUS * std::cos(s.latitude) * std::cos(s.longitude),
+              SITE_EARTH_RADIUS * std::cos(s.latitude) * std::sin(s.longitude),
+              SITE_EARTH_RADIUS * std::sin(s.latitude)};
+}
+
+void write_site_header(TextFile& out, const SiteSettings& s, SiteKind kind)
+{
+    text_write_line(out, "");
+    if (kind == SITE_TWILIGHT) {
+        text_write_line(out, "  Twilights events for the Point");
+        text_write_line(out, "");
+    } else {
+        text_write_line(out, "  the Ephemeris for the Point");
+    }
+    text_write_line(out, fmt_text(s.site_name, 15));
+    text_write_line(out, DMS_MARKER);
+    text_write_line(out, "  the  latitude" + fmt_int(s.latitude_degrees, 4) + fmt_int(s.latitude_minutes, 4) +
+                             fmt_real(s.latitude_seconds, 6, 2));
+    text_write_line(out, DMS_MARKER);
+    text_write_line(out, "  the longitude" + fmt_int(s.longitude_degrees, 4) + fmt_int(s.longitude_minutes, 4) +
+                             fmt_real(s.longitude_seconds, 6, 2));
+    text_write_line(out, "");
+    text_write_line(out, "  the difference with Greenwich time is" + fmt_real(s.time_difference, 6, 1) + "  in hour");
+    text_write_line(out, "");
+    if (kind == SITE_TWILIGHT) {
+        text_write_line(out, "  the angle of the Sun above horizon is" + fmt_real(s.sun_altitude, 6, 1) + "  in degree");
+        text_write_line(out, "");
+    }
+    text_write_line(out, "  Civil Decret winter or summer Time");
+    text_write_line(out, "");
+}
+
+void check_date_range(SiteSettings& s, Real eph_start_jd, Real eph_end_jd)
+{
+    // 5 days of margin keep every fetched record inside the file.
+    const Real first = eph_start_jd + 5;
+    const Real last = eph_end_jd - 5;
+    s.start_jd = date_to_jd(s.start_day, s.start_month, s.start_year);
+    if (s.start_jd < first || s.start_jd > last) {
+        console_line("no ephemeris for this Date");
+        s.start_jd = first;
+        console_line("start  date may be " + date_text(s.start_jd));
+    }
+    s.finish_jd = date_to_jd(s.finish_day, s.finish_month, s.finish_year);
+    if (s.start_jd > s.finish_jd) {
+        s.finish_jd = s.start_jd + 35;
+        console_line("finish date may be " + date_text(s.finish_jd));
+    }
+    if (s.finish_jd > last) {
+        console_line("no ephemeris for this Date");
+        s.finish_jd = last;
+        console_line("finish date may be " + date_text(s.finish_jd));
+    }
+}
+
+int weekday_index(Real x)
+{
+    // Whole days since the origin, counted down to the day's start also before the origin.
+    const long long n = static_cast<long long>(std::floor(x - WEEKDAY_ORIGIN_JD));
+    const long long r = n % 7;
+    return static_cast<int>(r < 0 ? r + 7 : r);
+}
+
+void summer_time_window(std::int16_t year, Real& start, Real& end)
+{
+    // Back from 31 March / 31 October to the last Sunday, then one hour before its 0h UT.
+    const Real march = date_to_jd(31, 3, year);
+    const Real october = date_to_jd(31, 10, year);
+    start = march - weekday_index(march) - ONE_HOUR_DAYS;
+    end = october - weekday_index(october) - ONE_HOUR_DAYS;
+}
+
+Real civil_offset(const SiteSettings& s, Real t)
+{
+    Real offset = s.time_difference / 24;
+    std::int16_t day, month, year;
+    Real seconds;
+    jd_to_date(t, day, month, year, seconds);
+    Real start, end;
+    summer_time_window(year, start, end);
+    if (start <= t && t <= end) offset += ONE_HOUR_DAYS;
+    return offset;
+}
+
+ClockTime clock_time(Real civil_jd)
+{
+    ClockTime c;
+    Real seconds;
+    jd_to_date(civil_jd, c.day, c.month, c.year, seconds);
+    seconds_to_hms(seconds, c.hours, c.minutes, c.seconds);
+    return c;
+}
+
+std::string choose_output_name(SiteKind kind)
+{
+    static const char* const PREFIX[] = {"EphS", "EphM", "ephes"};
+    const std::string prefix = PREFIX[kind];
+    // A name is taken when a file of that name can be opened; number 99 is never handed out.
+    for (int n = 11; n < 99; ++n) {
+        const std::string name = prefix + fmt_int(n, 2) + ".txt";
+        TextFile probe;
+        if (text_try_open_read(probe, name) != 0) return name;
+        text_close(probe);
+    }
+    return prefix + "11.txt";
+}
+
+void open_output_text(TextFile& f, const std::string& name)
+{
+    if (text_try_create(f, name) != 0) text_create(f, NULL_DEVICE_NAME);
+}
+
+void site_start_up(SiteRun& run, SiteKind kind)
+{
+    run.settings = site_defaults(kind);
+    read_site_file(run.settings, kind);
+    site_vector(run.settings);
+    run.eph = Ephemeris{};   // shared constants set, open flag and range cleared
+    open_output_text(run.table, choose_output_name(kind));
+    write_site_header(run.table, run.settings, kind);
+    eph_open(run.eph, run.eph.eph_start_jd, run.eph.eph_end_jd);
+    check_date_range(run.settings, run.eph.eph_start_jd, run.eph.eph_end_jd);
+}
+
+void site_shut_down(SiteRun& run)
+{
+    text_close(run.table);
+    if (run.eph.eph_is_open) eph_close(run.eph);
+}

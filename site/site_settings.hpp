@@ -1,0 +1,112 @@
+// Site settings and civil time, shared by the site programs (suntab, moontab, twilight):
+// the site file "ephris.ini" with its defaults, the site vector, the header block of a table
+// file, the check of the requested dates against the ephemeris file, the summer-time rule,
+// clock times, and the choice and creation of a fresh numbered table file.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "ephem/ephemeris.hpp"
+#include "ephem/vec.hpp"
+#include "platform/real.hpp"
+#include "platform/text_file.hpp"
+
+// Which site program runs; the value is also the output kind of the table file name.
+enum SiteKind : std::uint8_t { SITE_SUNTAB = 0, SITE_MOONTAB = 1, SITE_TWILIGHT = 2 };
+
+// Radius of the spherical Earth on which the site stands, km.
+inline constexpr Real SITE_EARTH_RADIUS = 6378.14L;
+// One hour in days, as the summer-time shift.
+inline constexpr Real ONE_HOUR_DAYS = 0.0416666666666666666678L;
+// 0h of Sunday 29 December 1974: origin of the weekday count.
+inline constexpr Real WEEKDAY_ORIGIN_JD = 2442410.5L;
+
+// Site, time difference and dates of one run, read once from "ephris.ini".
+struct SiteSettings {
+    std::string site_name = "Moscow";       // at most 12 characters
+    std::int16_t latitude_degrees = 55;     // sign is the sign of the whole latitude (north +)
+    std::int16_t latitude_minutes = 42;
+    Real latitude_seconds = 0.0L;
+    std::int16_t longitude_degrees = 37;    // sign is the sign of the whole longitude (east +)
+    std::int16_t longitude_minutes = 32;
+    Real longitude_seconds = 39.0L;
+    Real time_difference = 3.0L;            // hours, civil standard time minus UT
+    std::int16_t start_day = 1, start_month = 5, start_year = 2001;
+    std::int16_t finish_day = 29, finish_month = 8, finish_year = 2001;
+    Real sun_altitude = -7.0L;              // degrees, twilight only
+    std::int16_t latitude_sign = 1;         // -1 when the degrees read are negative
+    std::int16_t longitude_sign = 1;
+
+    // Derived by site_vector and check_date_range.
+    Real latitude = 0;                      // radians
+    Real longitude = 0;                     // radians
+    Vec3 site{};                            // km, Earth-fixed (x to longitude 0, z to the north pole)
+    Real start_jd = 0;                      // 0h UT of the first date of the table
+    Real finish_jd = 0;                     // 0h UT of the last date
+};
+
+// The settings a program starts with before reading the site file (twilight has its own dates).
+SiteSettings site_defaults(SiteKind kind);
+
+// Reads "file_name" (default "ephris.ini") into s: line 1 name (first 12 characters), 2 latitude
+// d m s, 3 longitude d m s, 4 time difference, 5 start d m y, 6 finish d m y, 7 (twilight only)
+// Sun altitude. A file that cannot be opened leaves s unchanged; a malformed number stops with
+// the run-time error report (106).
+void read_site_file(SiteSettings& s, SiteKind kind, const std::string& file_name = "ephris.ini");
+
+// Latitude and longitude in radians and the site vector on the sphere of SITE_EARTH_RADIUS.
+void site_vector(SiteSettings& s);
+
+// Writes the header block that opens every table file (twilight's variant for SITE_TWILIGHT).
+void write_site_header(TextFile& out, const SiteSettings& s, SiteKind kind);
+
+// Sets start_jd and finish_jd from the dates of s and corrects them to keep 5 days inside the
+// ephemeris range [eph_start_jd, eph_end_jd], with the console messages.
+void check_date_range(SiteSettings& s, Real eph_start_jd, Real eph_end_jd);
+
+// Weekday names, 9 characters, indexed 0..6 from Sunday.
+extern const char* const WEEKDAY_NAMES[7];
+
+// Text right-aligned in w characters (written in full when longer).
+std::string fmt_text(const std::string& text, int w);
+
+// Weekday (0 = Sunday .. 6 = Saturday) of the day that contains the JD x, counted from 0h of
+// WEEKDAY_ORIGIN_JD (so a civil JD gives the civil weekday); valid before the origin too.
+int weekday_index(Real x);
+
+// Summer time of a year: from 23:00 UT on the Saturday before the last Sunday of March to
+// 23:00 UT on the Saturday before the last Sunday of October (JD UT).
+void summer_time_window(std::int16_t year, Real& start, Real& end);
+
+// Days to add to the UT JD t to get the civil clock JD of the site (standard + summer time).
+Real civil_offset(const SiteSettings& s, Real t);
+
+// Civil calendar date and clock time of a civil JD (minutes cut; seconds carry only above 59.999).
+struct ClockTime {
+    std::int16_t day = 0, month = 0, year = 0;
+    std::int16_t hours = 0, minutes = 0;
+    Real seconds = 0;
+};
+ClockTime clock_time(Real civil_jd);
+
+// First free name of the form EphS11.txt (kind 0), EphM11.txt (1), ephes11.txt (2), trying
+// 11, 12, ... ; when 11 to 98 are all taken, the name numbered 11.
+std::string choose_output_name(SiteKind kind);
+
+// Creates the table file; when that fails, the null device takes its place.
+void open_output_text(TextFile& f, const std::string& name);
+
+// Everything a site program holds for its run.
+struct SiteRun {
+    SiteSettings settings;
+    TextFile table;
+    Ephemeris eph;
+};
+
+// Start-up common to the site programs, in order: defaults, "ephris.ini", site vector, table
+// file name and creation, header block, eph_open (a missing file ends the program there),
+// date range check. Afterwards run.settings.start_jd/finish_jd are the dates to compute.
+void site_start_up(SiteRun& run, SiteKind kind);
+
+// Shut-down: closes the table file, then the ephemeris file when it is open.
+void site_shut_down(SiteRun& run);

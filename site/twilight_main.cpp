@@ -1,0 +1,12 @@
+// twilight: the Sun's passages through the chosen altitude for the site of "ephris.ini".
+#include "site/site_settings.hpp"
+#include "site/twilight_table.hpp"
+
+int main()
+{
+    SiteRun run;
+    site_start_up(run, SITE_TWILIGHT);
+    write_twilight_table(run);
+    site_shut_down(run);
+    return 0;
+}

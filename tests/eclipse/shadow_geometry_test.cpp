@@ -1,0 +1,216 @@
+// The shadow cones on hand-made Sun-Moon-Earth configurations whose answers follow from plain
+// geometry: the solar cases with the shadow axis parallel to x at height h above the Earth's
+// centre (so rho = h, z = the Moon's x, d = Sun's x - Moon's x exactly), the lunar cases with
+// the anti-solar axis along +x (so the Moon's offset from the axis is its y).
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "eclipse/lunar_eclipse.hpp"
+#include "eclipse/moon_phases.hpp"
+#include "eclipse/solar_eclipse.hpp"
+
+namespace {
+
+constexpr Real SUN_X = 149597870.7L;    // km
+constexpr Real RE = 6378, RM = 1738, RS = 694877.62958L;
+
+// Sun and Moon on the line y = h (the shadow axis), Moon at x = moon_x.
+ShadowGeometry solar_case(Real moon_x, Real h)
+{
+    ShadowGeometry g;
+    g.sun = {SUN_X, h, 0};
+    g.moon = {moon_x, h, 0};
+    g.rot = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    classify_solar(g);
+    return g;
+}
+
+// Umbral cone length of the Moon for a Moon at x = moon_x on the axis.
+Real umbra_length_at(Real moon_x) { return (SUN_X - moon_x) * RM / (RS - RM); }
+
+// The Moon's x at which its umbral vertex lies `beyond` km past the axis foot (x = 0).
+Real moon_x_with_vertex_at(Real beyond)
+{
+    const Real k = RM / (RS - RM);
+    return (SUN_X * k - beyond) / (1 + k);
+}
+
+// Ratio of the Moon's to the Sun's apparent radius seen from the axis point at x = q.
+Real diameter_ratio(Real moon_x, Real q) { return (RM / (moon_x - q)) / (RS / (SUN_X - q)); }
+
+TEST(ClassifySolar, GeometryTable)
+{
+    struct Case {
+        const char* what;
+        Real moon_x, h;
+        int type;
+    };
+    const Real vertex_near_centre = moon_x_with_vertex_at(-3000);   // foot F lies 3000 km beyond the vertex
+    const Case cases[] = {
+        {"axis outside the Earth by more than the penumbra", 384400, 12000, SOLAR_NONE},
+        {"axis off the Earth, penumbra on it", 384400, 8000, SOLAR_PARTIAL},
+        {"umbra grazing beyond the limb stays partial", 365000, 6400, SOLAR_PARTIAL},
+        {"distant Moon, axis on the Earth", 400000, 1000, SOLAR_ANNULAR},
+        {"near Moon, vertex beyond the foot", 362000, 1000, SOLAR_TOTAL},
+        {"vertex inside the sphere, foot beyond the vertex", vertex_near_centre, 2000, SOLAR_TOTAL},
+        {"vertex outside the sphere, foot beyond the vertex", vertex_near_centre, 6000, SOLAR_ANNULAR},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ShadowGeometry g = solar_case(c.moon_x, c.h);
+        EXPECT_NEAR(static_cast<double>(g.rho), static_cast<double>(c.h), 1e-6);
+        EXPECT_NEAR(static_cast<double>(g.z), static_cast<double>(c.moon_x), 1e-6);
+        EXPECT_EQ(g.geom_type, c.type);
+    }
+    // The vertex case really has its vertex 3000 km short of the foot.
+    EXPECT_NEAR(static_cast<double>(vertex_near_centre - umbra_length_at(vertex_near_centre)), 3000.0, 1e-6);
+}
+
+TEST(SolarPhase, CentralPhaseIsTheDiameterRatioOrItsRoot)
+{
+    const Real h = 1000;
+    const Real q = std::sqrt(RE * RE - h * h);
+    // Annular: the ratio itself, below 1.
+    ShadowGeometry g = solar_case(400000, h);
+    Real phase = -1;
+    solar_phase(g, phase);
+    EXPECT_NEAR(static_cast<double>(phase), static_cast<double>(diameter_ratio(400000, q)), 1e-15);
+    EXPECT_LT(phase, 1);
+    // Total with a diameter ratio of 1.0404: the phase is its square root, 1.02.
+    const Real moon_x = q + RM * (SUN_X - q) / (1.0404L * RS);
+    g = solar_case(moon_x, h);
+    ASSERT_EQ(g.geom_type, SOLAR_TOTAL);
+    solar_phase(g, phase);
+    EXPECT_NEAR(static_cast<double>(phase), 1.02, 1e-12);
+}
+
+TEST(SolarPhase, PartialPhaseFromTheSurfacePointUnderTheFoot)
+{
+    // The axis foot is (0, h, 0) on the equator, so the observer stands at (6378.14, 0, 0)
+    // rotated to the y axis: G = (0, 6378.14, 0).
+    const Real h = 8000;
+    const ShadowGeometry g = solar_case(384400, h);
+    ASSERT_EQ(g.geom_type, SOLAR_PARTIAL);
+    const Real off = h - 6378.14L;
+    const Real sun_angle = std::atan2(off, SUN_X);
+    const Real moon_angle = std::atan2(off, 384400.0L);
+    const Real a_s = RS / std::hypot(SUN_X, off);
+    const Real a_m = RM / std::hypot(384400.0L, off);
+    Real phase = -1;
+    solar_phase(g, phase);
+    EXPECT_NEAR(static_cast<double>(phase), static_cast<double>((a_m - (moon_angle - sun_angle) + a_s) / (2 * a_s)), 1e-9);
+    EXPECT_GT(phase, 0);
+    EXPECT_LT(phase, 1);
+}
+
+TEST(SolarPhase, GrazingUmbraBeyondTheLimbGivesPartialPhaseAboveOne)
+{
+    const ShadowGeometry g = solar_case(365000, 6400);
+    ASSERT_EQ(g.geom_type, SOLAR_PARTIAL);
+    Real phase = 0;
+    solar_phase(g, phase);
+    EXPECT_GT(phase, 1);
+}
+
+TEST(SolarPhase, NoEclipseLeavesThePreviousValue)
+{
+    const ShadowGeometry g = solar_case(384400, 12000);
+    Real phase = 0.75L;
+    solar_phase(g, phase);
+    EXPECT_EQ(phase, 0.75L);
+}
+
+TEST(CentralPoint, AxisMeetsTheEllipsoidOnTheEquator)
+{
+    const Real h = 1000;
+    ShadowGeometry g = solar_case(362000, h);
+    central_point(g);
+    const Real q = std::sqrt(6378.14L * 6378.14L - h * h);   // latitude 0: the equatorial radius
+    EXPECT_NEAR(static_cast<double>(g.surface_point[0]), static_cast<double>(q), 1e-6);
+    EXPECT_NEAR(static_cast<double>(g.surface_point[1]), static_cast<double>(h), 1e-6);
+    EXPECT_NEAR(static_cast<double>(g.surface_distance), static_cast<double>(362000 - q), 1e-6);
+    const Real lu = umbra_length_at(362000);
+    EXPECT_NEAR(static_cast<double>(g.shadow_radius), static_cast<double>(std::fabs(lu - (362000 - q)) * RM / lu), 1e-9);
+    // On the axis the observer sees the Moon wholly on the Sun; 100 km off the axis does not.
+    EXPECT_TRUE(site_in_central_phase(g));
+    g.site_ef[2] += 100;
+    EXPECT_FALSE(site_in_central_phase(g));
+}
+
+// The anti-solar axis along +x, the Moon at x = moon_x with offset y from it.
+ShadowGeometry lunar_case(Real moon_x, Real y)
+{
+    ShadowGeometry g;
+    g.sun = {-SUN_X, 0, 0};
+    g.moon = {moon_x, y, 0};
+    classify_lunar(g);
+    return g;
+}
+
+// The Earth's umbral radius at distance z behind the Earth.
+Real earth_umbra_radius(Real z)
+{
+    const Real lu = SUN_X * RE / (RS - RE);
+    return (lu - z) * RE / lu;
+}
+
+TEST(ClassifyLunar, OffsetTable)
+{
+    const Real z = 384400;
+    const Real ru = earth_umbra_radius(z);
+    struct Case {
+        const char* what;
+        Real y;
+        int type;
+    };
+    const Case cases[] = {
+        {"Moon wholly in the umbra", ru - RM - 10, LUNAR_TOTAL},
+        {"Moon partly in the umbra", ru - RM + 10, LUNAR_PARTIAL},
+        {"Moon just touching the umbra", ru + RM - 10, LUNAR_PARTIAL},
+        {"Moon in the penumbra only", ru + RM + 10, LUNAR_PENUMBRAL},
+        {"Moon outside the penumbra", 11000, LUNAR_NONE},
+        {"3 degrees from the anti-solar point: rejected", z * std::tan(3 * PI / 180), LUNAR_NONE},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ShadowGeometry g = lunar_case(z, c.y);
+        EXPECT_EQ(g.geom_type, c.type);
+    }
+    // The rejected case never reaches the cones.
+    ShadowGeometry g;
+    g.sun = {-SUN_X, 0, 0};
+    g.moon = {z, z * std::tan(3 * PI / 180), 0};
+    g.umbra_radius = -1;
+    classify_lunar(g);
+    EXPECT_EQ(g.umbra_radius, -1);
+    EXPECT_NEAR(static_cast<double>(lunar_case(z, 4000).axis_offset), 4000.0, 1e-6);
+}
+
+TEST(LunarMagnitude, FromBarelyPartialToTotal)
+{
+    const Real z = 384400;
+    const Real ru = earth_umbra_radius(z);
+    // Umbra just touching the far limb: partial, yet above 1 through the larger umbra of the magnitude.
+    ShadowGeometry g = lunar_case(z, ru - RM + 1);
+    ASSERT_EQ(g.geom_type, LUNAR_PARTIAL);
+    EXPECT_NEAR(static_cast<double>(lunar_magnitude(g)), 1.02, 0.01);
+    // Barely partial: just above 0.
+    g = lunar_case(z, ru + RM - 1);
+    ASSERT_EQ(g.geom_type, LUNAR_PARTIAL);
+    EXPECT_GT(lunar_magnitude(g), 0);
+    EXPECT_LT(lunar_magnitude(g), 0.05);
+    // Central total eclipse: (umbra as seen from the surface + Moon radius) / Moon diameter.
+    g = lunar_case(z, 0);
+    ASSERT_EQ(g.geom_type, LUNAR_TOTAL);
+    EXPECT_NEAR(static_cast<double>(lunar_magnitude(g)), static_cast<double>((ru * z / (z - RE) + RM) / (2 * RM)), 1e-12);
+}
+
+TEST(Det3, CofactorExpansion)
+{
+    EXPECT_EQ(det3({1, 0, 0, 0, 1, 0, 0, 0, 1}), 1);
+    EXPECT_EQ(det3({2, -3, 1, 2, 0, -1, 1, 4, 5}), 49);
+    EXPECT_EQ(det3({1, 2, 3, 4, 5, 6, 7, 8, 9}), 0);
+}
+
+} // namespace

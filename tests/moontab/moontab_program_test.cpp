@@ -1,0 +1,286 @@
+// moontab end to end on the generated ephemeris: file names and header, one row per date in
+// date order, the events of the default site against an independent computation, the lunar
+// phases against their published instants, the summer-time lines, and sites in the far south
+// and north of the Arctic Circle.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "ephem/time_scales.hpp"
+#include "site/site_settings.hpp"
+#include "tests/moontab/known_phases.hpp"
+#include "tests/support/program_runner.hpp"
+
+using test_support::read_file;
+using test_support::run_program;
+using test_support::TempDir;
+using test_support::write_file;
+
+namespace {
+
+constexpr double MINUTE = 1 / 1440.0;
+constexpr double HOUR = 1 / 24.0;
+
+// A folder with the generated ephemeris and, when given, a site file.
+struct Folder {
+    TempDir dir{"moontab-e2e"};
+    explicit Folder(const std::string& ephris = "")
+    {
+        test_support::copy_e2e_ephemeris(dir.path());
+        if (!ephris.empty()) write_file(dir / "ephris.ini", ephris);
+    }
+    test_support::ProgramResult run() const { return run_program(MOONTAB_PATH, dir.path()); }
+};
+
+std::string site_file(const std::string& name, const std::string& lat, const std::string& lon, const std::string& td,
+                      const std::string& start, const std::string& finish)
+{
+    return name + "\r\n" + lat + "\r\n" + lon + "\r\n" + td + "\r\n" + start + "\r\n" + finish + "\r\n";
+}
+
+std::vector<std::string> lines_of(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// One row of the daily table, with its date (from the month header above it).
+struct Row {
+    int day = 0, month = 0, year = 0;
+    std::string text;          // the whole line
+    std::size_t line = 0;      // index in the file's lines
+    double noon_jd() const { return date_to_jd(day, month, year) + 0.5; }
+};
+
+struct MoonTable {
+    std::vector<std::string> lines;
+    std::vector<Row> rows;
+    std::vector<std::string> phase_rows;   // lines after the phase titles
+};
+
+MoonTable parse_table(const std::string& text)
+{
+    static const std::regex header(R"(^ *([A-Za-z]+) +(\d+) year$)");
+    static const std::regex row(R"(^ {0,4}\d{1,5}(.{9})(.{12})(.{16})$)");
+    MoonTable t;
+    t.lines = lines_of(text);
+    int month = 0, year = 0;
+    bool phases = false;
+    for (std::size_t i = 0; i < t.lines.size(); ++i) {
+        const std::string& l = t.lines[i];
+        std::smatch m;
+        if (phases) {
+            if (!l.empty()) t.phase_rows.push_back(l);
+        } else if (l.find("new Moon") != std::string::npos) {
+            phases = true;
+        } else if (std::regex_match(l, m, header)) {
+            for (int k = 1; k <= 12; ++k)
+                if (std::string(MONTH_NAMES[k]).find(m[1].str()) != std::string::npos) month = k;
+            year = std::stoi(m[2].str());
+        } else if (l.size() == 42 && std::regex_match(l, m, row) && month != 0) {
+            t.rows.push_back({std::stoi(l.substr(0, 5)), month, year, l, i});
+        }
+    }
+    return t;
+}
+
+// UT instants of one column of the rows: a clock time before noon belongs to the next date.
+// utc_offset: civil minus UT, days (summer time of the default site over its default dates).
+std::vector<double> column_instants(const std::vector<Row>& rows, std::size_t from, std::size_t width,
+                                    double utc_offset)
+{
+    std::vector<double> out;
+    for (const Row& r : rows) {
+        std::istringstream in(r.text.substr(from, width));
+        int h, m;
+        double s = 0;
+        if (!(in >> h >> m)) continue;
+        in >> s;
+        double civil = date_to_jd(r.day, r.month, r.year) + (h + (m + s / 60) / 60) / 24;
+        if (h < 12) civil += 1;
+        out.push_back(civil - utc_offset);
+    }
+    return out;
+}
+
+constexpr std::size_t RISE_AT = 5, SET_AT = 14, CULMINATION_AT = 26;
+
+// Rows are one per date, consecutive, from the first to the last date given.
+void expect_one_row_per_date(const MoonTable& t, int d0, int m0, int y0, int d1, int m1, int y1)
+{
+    ASSERT_FALSE(t.rows.empty());
+    EXPECT_DOUBLE_EQ(t.rows.front().noon_jd(), date_to_jd(d0, m0, y0) + 0.5);
+    EXPECT_DOUBLE_EQ(t.rows.back().noon_jd(), date_to_jd(d1, m1, y1) + 0.5);
+    for (std::size_t i = 1; i < t.rows.size(); ++i)
+        ASSERT_DOUBLE_EQ(t.rows[i].noon_jd(), t.rows[i - 1].noon_jd() + 1) << t.rows[i].text;
+}
+
+// The default run's output, computed once.
+struct DefaultRun {
+    Folder folder;
+    test_support::ProgramResult first, second;
+    std::string table;
+    DefaultRun()
+    {
+        first = folder.run();
+        second = folder.run();
+        table = read_file(folder.dir / "EphM11.txt");
+    }
+};
+const DefaultRun& default_run()
+{
+    static const DefaultRun run;
+    return run;
+}
+
+} // namespace
+
+TEST(MoontabProgram, DefaultRunWritesEphM11ThenEphM12WithTheMoontabHeader)
+{
+    const DefaultRun& run = default_run();
+    ASSERT_EQ(run.first.exit_code, 0) << run.first.output;
+    ASSERT_EQ(run.second.exit_code, 0);
+    EXPECT_TRUE(std::filesystem::exists(run.folder.dir / "EphM12.txt"));
+    EXPECT_EQ(read_file(run.folder.dir / "EphM12.txt"), run.table);
+    const std::string header =
+        "\r\n  the Ephemeris for the Point\r\n         Moscow\r\n                   o   '  \"\r\n"
+        "  the  latitude  55  42  0.00\r\n                   o   '  \"\r\n  the longitude  37  32 39.00\r\n\r\n"
+        "  the difference with Greenwich time is   3.0  in hour\r\n\r\n  Civil Decret winter or summer Time\r\n\r\n"
+        "\r\n         May   2001 year\r\n\r\n  day Moon rise    Moon set    Culmination\r\n"
+        "          h   m       h   m      h  m  s\r\n";
+    EXPECT_EQ(run.table.substr(0, header.size()), header);
+}
+
+TEST(MoontabProgram, DefaultRunHasOneRowPerDateAlsoOnTheConsole)
+{
+    const DefaultRun& run = default_run();
+    const MoonTable t = parse_table(run.table);
+    expect_one_row_per_date(t, 1, 5, 2001, 29, 8, 2001);
+    std::vector<std::string> console_rows;
+    for (const std::string& l : lines_of(run.first.output))
+        if (l.size() == 42) console_rows.push_back(l);
+    ASSERT_EQ(console_rows.size(), t.rows.size());
+    for (std::size_t i = 0; i < t.rows.size(); ++i) EXPECT_EQ(console_rows[i], t.rows[i].text);
+}
+
+// Reference: for every tenth date the first event at or after 0h UT (JD UT), from an
+// independent computation. Each must be in the table within two minutes unless its window
+// lies before the first row.
+TEST(MoontabProgram, DefaultSiteEventsAgreeWithTheIndependentComputation)
+{
+    const MoonTable t = parse_table(default_run().table);
+    const double summer = 4 * HOUR;   // Moscow: 3 h + summer time all through May to August
+    struct Column {
+        const char* name;
+        std::vector<double> found;
+        int reference_field;
+    } columns[] = {
+        {"moonrise", column_instants(t.rows, RISE_AT, 9, summer), 4},
+        {"moonset", column_instants(t.rows, SET_AT, 12, summer), 5},
+        {"culmination", column_instants(t.rows, CULMINATION_AT, 16, summer), 7},
+    };
+    const double first_window = t.rows.front().noon_jd() - summer;
+    std::istringstream ref(read_file(std::string(SHARED_DATA_DIR) + "/site_events_default_2001.txt"));
+    int compared = 0;
+    for (std::string line; std::getline(ref, line);) {
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream in(line);
+        std::vector<std::string> f;
+        for (std::string x; in >> x;) f.push_back(x);
+        const double jd0 = std::stod(f[1]);
+        for (Column& c : columns) {
+            const double expected = std::stod(f[c.reference_field]);
+            if (expected < first_window) continue;
+            double best = 1e9;
+            for (double x : c.found)
+                if (x >= jd0 - MINUTE && x < best) best = x;
+            // Clock minutes are cut: the table shows up to a minute early.
+            EXPECT_NEAR(best, expected, 2 * MINUTE) << c.name << " on " << f[0];
+            ++compared;
+        }
+    }
+    EXPECT_GE(compared, 38);
+}
+
+TEST(MoontabProgram, PhaseTableAgreesWithThePublishedPhasesInCivilTime)
+{
+    const DefaultRun& run = default_run();
+    const std::vector<Phase> shown = console_phases(run.first.output);
+    ASSERT_EQ(shown.size(), 18u);   // 30 April 2001 to 2 September 2001
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        EXPECT_EQ(shown[i].state, KNOWN_PHASES[i].state);
+        EXPECT_NEAR(shown[i].jd() - 4 * HOUR, KNOWN_PHASES[i].jd(), 2 * MINUTE) << "phase " << i;
+    }
+    // Table: first quarter first (one column of indent), dates with the civil hour only.
+    const MoonTable t = parse_table(run.table);
+    ASSERT_EQ(t.phase_rows.size(), 5u);
+    EXPECT_EQ(t.phase_rows[0], std::string(19, ' ') + "  30.04.2001 21h      7.05.2001 17h     15.05.2001 14h   ");
+    EXPECT_EQ(t.phase_rows[1].substr(0, 19), "  23.05.2001  6h   ");
+    EXPECT_EQ(t.phase_rows[4], "  19.08.2001  6h     25.08.2001 23h      3.09.2001  1h   ");
+}
+
+// The lines before the row of the cycle whose scan time after its set (rise + 20 h) lies
+// within a day after the switch (23:00 UT on 24 March and 27 October 2001).
+TEST(MoontabProgram, SummerTimeLinesStandBeforeTheRowOfTheCycleAtTheSwitch)
+{
+    Folder folder(site_file("Moscow", "55 42 0", "37 32 39", "3", "1 3 2001", "15 11 2001"));
+    ASSERT_EQ(folder.run().exit_code, 0);
+    const MoonTable t = parse_table(read_file(folder.dir / "EphM11.txt"));
+    expect_one_row_per_date(t, 1, 3, 2001, 15, 11, 2001);
+    struct Switch {
+        const char* line;
+        Real at;
+        Real offset_before;     // civil minus UT before the switch
+    } switches[] = {{"   Summer Time", date_to_jd(24, 3, 2001) + 23 * HOUR, 3 * HOUR},
+                    {"   Winter Time", date_to_jd(27, 10, 2001) + 23 * HOUR, 4 * HOUR}};
+    for (const Switch& sw : switches) {
+        SCOPED_TRACE(sw.line);
+        std::vector<std::size_t> at;
+        for (std::size_t i = 0; i < t.lines.size(); ++i)
+            if (t.lines[i] == sw.line) at.push_back(i);
+        ASSERT_EQ(at.size(), 1u);
+        const Row* next = nullptr;
+        for (const Row& r : t.rows)
+            if (r.line == at[0] + 1) next = &r;
+        ASSERT_NE(next, nullptr);
+        const std::vector<double> rise = column_instants({*next}, RISE_AT, 9, static_cast<double>(sw.offset_before));
+        ASSERT_EQ(rise.size(), 1u);
+        EXPECT_GT(rise[0] + 20 * HOUR, sw.at);
+        EXPECT_LT(rise[0] + 20 * HOUR, sw.at + 1);
+    }
+}
+
+// Far south (the Moon culminates in the north) and far north (days without rise or set).
+TEST(MoontabProgram, SouthernAndArcticSitesRunToTheEndWithOneRowPerDate)
+{
+    struct Site {
+        const char* name;
+        std::string ephris;
+        int min_culminations;
+    } sites[] = {
+        {"Sydney", site_file("Sydney", "-33 52 10.5", "151 12 0", "10", "1 1 2001", "31 12 2001"), 330},
+        {"Longyearbyen", site_file("Longyearbyen", "78 13 0", "15 38 0", "1", "1 1 2001", "31 12 2001"), 100},
+    };
+    for (const Site& site : sites) {
+        SCOPED_TRACE(site.name);
+        Folder folder(site.ephris);
+        const test_support::ProgramResult r = folder.run();
+        ASSERT_EQ(r.exit_code, 0) << r.output;
+        const MoonTable t = parse_table(read_file(folder.dir / "EphM11.txt"));
+        expect_one_row_per_date(t, 1, 1, 2001, 31, 12, 2001);
+        int culminations = 0;
+        for (const Row& row : t.rows) culminations += row.text.substr(CULMINATION_AT, 16) != "          -     ";
+        EXPECT_GE(culminations, site.min_culminations);
+        EXPECT_GE(t.phase_rows.size(), 12u);
+    }
+}

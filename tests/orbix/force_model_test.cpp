@@ -1,0 +1,251 @@
+// The force model on set-ups with known physics: a two-body orbit against Kepler's solution,
+// Mercury's relativistic perihelion advance, the zonal harmonics against the gradient of the
+// zonal potential, and the pair table.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "ephem/earth_orientation.hpp"
+#include "orbix/driver.hpp"
+#include "orbix/force_model.hpp"
+#include "orbix/integrator.hpp"
+
+namespace {
+
+constexpr Real RAD_TO_ARCSEC = 180 * 3600 / PI;
+
+PhysicalConstants suite_constants()
+{
+    PhysicalConstants k;
+    init_constants(k);
+    init_zonal_harmonics(k);
+    return k;
+}
+
+Vec3 position_of(const StateVector& y, int body)
+{
+    return {y[position_index(body, 0)], y[position_index(body, 1)], y[position_index(body, 2)]};
+}
+
+Vec3 velocity_of(const StateVector& y, int body)
+{
+    return {y[velocity_index(body, 0)], y[velocity_index(body, 1)], y[velocity_index(body, 2)]};
+}
+
+void set_body(StateVector& y, int body, const Vec3& r, const Vec3& v)
+{
+    for (int q = 0; q < 3; ++q) {
+        y[position_index(body, q)] = r[q];
+        y[velocity_index(body, q)] = v[q];
+    }
+}
+
+Real dot(const Vec3& a, const Vec3& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+Real norm(const Vec3& a) { return std::sqrt(dot(a, a)); }
+Vec3 cross(const Vec3& a, const Vec3& b)
+{
+    return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+}
+
+// Mercury on its orbit of J2000.0; the other planets massless on circles in the ecliptic far
+// from it; the Earth and the Moon (with their masses) a million AU away, where their pull on
+// Mercury is below round-off. Only the Sun acts on Mercury.
+StateVector lone_mercury_state(PhysicalConstants& k)
+{
+    for (int j : {2, 4, 5, 6, 7, 8, 9}) k.gm[j] = 0;
+    StateVector y{};
+    set_body(y, 1, {-0.130093593858895932979L, -0.400593739193199959944L, -0.200489275071456181802L},
+             {0.0213663956348311258148L, -0.00492629853983507830123L, -0.00484743431577002830476L});
+    for (int j : {2, 4, 5, 6, 7, 8, 9}) {
+        const Real a = 2.0L * j;
+        set_body(y, j, {a, 0, 0}, {0, std::sqrt(k.k2 / a), 0});
+    }
+    set_body(y, 3, {1e6L, 0, 0}, {0, std::sqrt(k.k2 / 1e6L), 0});
+    set_body(y, 10, {-0.00194930960150919133610L, -0.00178285508431908465839L, -0.000508703725211110269021L},
+             {0.000371663366649878731889L, -0.000384705409822036164328L, -0.000174032672503366128180L});
+    return y;
+}
+
+// Kepler motion of (r0, v0) under mu after dt days, by the f and g functions.
+void kepler_propagate(Real mu, const Vec3& r0, const Vec3& v0, Real dt, Vec3& r, Vec3& v)
+{
+    const Real r0n = norm(r0);
+    const Real a = 1 / (2 / r0n - dot(v0, v0) / mu);
+    const Real n = std::sqrt(mu / (a * a * a));
+    const Real sigma = dot(r0, v0) / std::sqrt(mu * a);   // e sin E0
+    const Real ecos = 1 - r0n / a;                        // e cos E0
+    // Mean anomaly advanced by n dt, reduced; solve for the eccentric anomaly difference.
+    const Real m = std::fmod(n * dt, TWO_PI);
+    Real de = m;
+    for (int it = 0; it < 50; ++it) {
+        const Real f = de - ecos * std::sin(de) + sigma * (1 - std::cos(de)) - m;
+        const Real fp = 1 - ecos * std::cos(de) + sigma * std::sin(de);
+        de -= f / fp;
+    }
+    const Real rn = a * (1 - ecos * std::cos(de) + sigma * std::sin(de));
+    const Real f = 1 - a / r0n * (1 - std::cos(de));
+    const Real g = (m - (de - std::sin(de))) / n;   // with the whole revolutions removed
+    const Real fdot = -std::sqrt(mu * a) / (rn * r0n) * std::sin(de);
+    const Real gdot = 1 - a / rn * (1 - std::cos(de));
+    for (int q = 0; q < 3; ++q) {
+        r[q] = f * r0[q] + g * v0[q];
+        v[q] = fdot * r0[q] + gdot * v0[q];
+    }
+}
+
+struct Integration {
+    ForceModel model;
+    RadauTables radau;
+    Real t = J2000, tp = 0;
+    StateVector ys{}, yn{};
+};
+
+void integrate(Integration& run, const PhysicalConstants& k, const StateVector& y0, Real h, long steps)
+{
+    run.model.constants = &k;
+    run.radau.force = force_field(run.model);
+    run.yn = y0;
+    for (long s = 0; s < steps; ++s) radau_step(run.radau, h, run.tp, run.ys, run.t, run.yn);
+}
+
+TEST(ForceModel, TwoBodyOrbitFollowsKeplerOverManyRevolutions)
+{
+    PhysicalConstants k = suite_constants();
+    k.kc2 = 0;   // no relativistic term
+    const StateVector y0 = lone_mercury_state(k);
+    Integration run;
+    integrate(run, k, y0, 0.5L, 2 * 8797);   // 100 revolutions of 88 days
+
+    Vec3 r, v;
+    kepler_propagate(k.mu[1], position_of(y0, 1), velocity_of(y0, 1), run.t - J2000, r, v);
+    const Vec3 got = position_of(run.yn, 1);
+    Real error = 0;
+    for (int q = 0; q < 3; ++q) error = std::fmax(error, std::fabs(got[q] - r[q]));
+    // Accumulated round-off of 80-bit arithmetic over 17594 steps: 1.1e-15 AU (0.2 mm) measured,
+    // 3e-15 of the orbit's size.
+    EXPECT_LT(error, 5e-15L) << static_cast<double>(error);
+}
+
+TEST(ForceModel, RelativisticTermAdvancesMercurysPerihelion43ArcsecondsPerCentury)
+{
+    PhysicalConstants k = suite_constants();
+    const StateVector y0 = lone_mercury_state(k);
+    // The perihelion direction from the Laplace-Runge-Lenz vector of the osculating orbit.
+    auto perihelion = [&](const StateVector& y) {
+        const Vec3 r = position_of(y, 1), v = velocity_of(y, 1);
+        const Vec3 h = cross(r, v);
+        const Vec3 vh = cross(v, h);
+        const Real rn = norm(r);
+        Vec3 e;
+        for (int q = 0; q < 3; ++q) e[q] = vh[q] / k.mu[1] - r[q] / rn;
+        return e;
+    };
+    // 10 years, ended near the same orbital phase (41 revolutions) to cancel the periodic terms.
+    const long steps = 2 * 3607;
+    Integration run;
+    integrate(run, k, y0, 0.5L, steps);
+    const Vec3 e0 = perihelion(y0), e1 = perihelion(run.yn);
+    const Real turned = std::atan2(norm(cross(e0, e1)), dot(e0, e1)) * RAD_TO_ARCSEC;
+    const Real per_century = turned * 36525 / (run.t - J2000);
+    EXPECT_NEAR(per_century, 42.98L, 0.3L) << static_cast<double>(per_century);
+}
+
+// The zonal part of the potential (acceleration = +gradient), -(GM/r) sum J_n (R/r)^n P_n(sin phi) in the equator of date, in J2000 axes.
+Real zonal_potential(const PhysicalConstants& k, const Mat3& p, const Vec3& m)
+{
+    const Vec3 e = mat_apply(p, m);
+    const Real r = norm(e);
+    const Real s = e[2] / r;
+    const Real legendre[6] = {1, s, (3 * s * s - 1) / 2, (5 * s * s * s - 3 * s) / 2,
+                              (35 * s * s * s * s - 30 * s * s + 3) / 8,
+                              (63 * s * s * s * s * s - 70 * s * s * s + 15 * s) / 8};
+    Real sum = 0;
+    for (int n = 2; n <= 5; ++n) sum += k.zonal[n] * std::pow(k.earth_radius / r, n) * legendre[n];
+    return -k.gm[3] / r * sum;
+}
+
+TEST(ForceModel, ZonalTermInTheEquatorOfDate)
+{
+    const PhysicalConstants k = suite_constants();
+    ForceModel model;
+    model.constants = &k;
+    const Real t = J2000 + 36525;   // 2100: the equator of date is 0.56 degree from J2000's
+    const Mat3 p = precession_matrix(J2000, t);
+    const Real r = 0.0025L;
+    const Real rho = k.earth_radius / r;
+    const Real gm_r2 = k.gm[3] / (r * r);
+
+    // The Moon in the equator of date (declination 0): P_2(0) = -1/2, P_4(0) = 3/8 act in the
+    // plane, P'_3(0) = -3/2, P'_5(0) = 15/8 across it.
+    const Real lon = 0.7L;
+    const Vec3 e = {r * std::cos(lon), r * std::sin(lon), 0};
+    StateVector y{};
+    for (int q = 0; q < 3; ++q) y[position_index(10, q)] = p[q] * e[0] + p[3 + q] * e[1] + p[6 + q] * e[2];
+    Vec3 a{0, 0, 0};
+    zonal_acceleration(model, t, y, a);
+    const Vec3 a_date = mat_apply(p, a);
+    const Real radial = gm_r2 * (k.zonal[2] * rho * rho * 3 * -0.5L + k.zonal[4] * std::pow(rho, 4) * 5 * 0.375L);
+    const Real across = -gm_r2 * (k.zonal[3] * std::pow(rho, 3) * -1.5L + k.zonal[5] * std::pow(rho, 5) * 1.875L);
+    EXPECT_NEAR(a_date[0], radial * std::cos(lon), 1e-12L * std::fabs(radial));
+    EXPECT_NEAR(a_date[1], radial * std::sin(lon), 1e-12L * std::fabs(radial));
+    EXPECT_NEAR(a_date[2], across, 1e-9L * std::fabs(across));
+
+    // Anywhere: the gradient of the zonal potential, by central differences.
+    const Vec3 m = {0.0011L, -0.0019L, 0.0009L};
+    for (int q = 0; q < 3; ++q) y[position_index(10, q)] = m[q];
+    Vec3 g{0, 0, 0};
+    zonal_acceleration(model, t, y, g);
+    const Real step = 1e-9L;
+    for (int q = 0; q < 3; ++q) {
+        Vec3 plus = m, minus = m;
+        plus[q] += step;
+        minus[q] -= step;
+        const Real gradient = (zonal_potential(k, p, plus) - zonal_potential(k, p, minus)) / (2 * step);
+        EXPECT_NEAR(g[q], gradient, 1e-7L * norm(g)) << q;
+    }
+}
+
+TEST(ForceModel, MoonAccelerationIsTheEarthsPullPlusTidesAndZonalTerm)
+{
+    // With the planets massless, the Moon's relative acceleration is the two-body term, the
+    // Sun's tide and the zonal term; compare with a direct evaluation.
+    PhysicalConstants k = suite_constants();
+    for (int j : {1, 2, 4, 5, 6, 7, 8, 9}) k.gm[j] = 0;
+    ForceModel model;
+    model.constants = &k;
+    StateVector y{};
+    for (int j = 1; j <= 9; ++j) set_body(y, j, {Real(j), 0.5L, 0}, {0, 0, 0});
+    const Vec3 earth = {0.3L, 0.9L, 0.1L};
+    const Vec3 m = {-0.0019L, -0.0018L, -0.0005L};
+    set_body(y, 10, m, {0, 0, 0});
+    const Vec3 a = moon_relative_acceleration(model, J2000, earth, y);
+
+    Vec3 zonal{0, 0, 0};
+    zonal_acceleration(model, J2000, y, zonal);
+    Vec3 moon_helio;
+    for (int q = 0; q < 3; ++q) moon_helio[q] = earth[q] + m[q];
+    const Real rm = norm(m), rs = norm(moon_helio), re = norm(earth);
+    for (int q = 0; q < 3; ++q) {
+        const Real expected = -(k.gm[3] + k.gm[10]) * m[q] / (rm * rm * rm) - k.k2 * moon_helio[q] / (rs * rs * rs) +
+                              k.k2 * earth[q] / (re * re * re) + zonal[q];
+        // The factors of this routine are kept in binary64.
+        EXPECT_NEAR(a[q], expected, 1e-15L * norm(a)) << q;
+    }
+}
+
+TEST(ForceModel, PairTableNumbersThe45PairsInOrder)
+{
+    const PhysicalConstants k = suite_constants();
+    EXPECT_EQ(k.pair_index[1][2], 1);
+    EXPECT_EQ(k.pair_index[1][10], 9);
+    EXPECT_EQ(k.pair_index[2][3], 10);
+    EXPECT_EQ(k.pair_index[9][10], 45);
+    for (int i = 1; i <= 10; ++i) {
+        EXPECT_EQ(k.pair_index[i][i], 0);
+        for (int j = 1; j <= 10; ++j) EXPECT_EQ(k.pair_index[i][j], k.pair_index[j][i]);
+    }
+    EXPECT_NEAR(k.zonal[2] * 1e6L, 1082.62607593298L, 1e-9L);
+    EXPECT_NEAR(k.zonal[5] * 1e6L, -0.226669083034696L, 1e-12L);
+}
+
+} // namespace

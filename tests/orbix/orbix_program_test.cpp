@@ -1,0 +1,263 @@
+// The real orbix program in a temporary folder: run plans of a few shapes, the console and
+// report lines, the records of orbixp.bin, and settings files that must be rejected.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstdint>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/program_runner.hpp"
+
+namespace {
+
+using test_support::ProgramResult;
+using test_support::TempDir;
+
+// The shipped settings file without its run plan: the ten body blocks.
+std::string shipped_blocks()
+{
+    const std::string shipped = test_support::read_file(std::string(SOURCE_ROOT) + "/data/orbixp.ini");
+    std::size_t at = 0;
+    for (int line = 0; line < 3; ++line) at = shipped.find('\n', at) + 1;
+    return shipped.substr(at);
+}
+
+std::string run_plan(const std::string& start, const std::string& end, const std::string& step)
+{
+    return start + " start_years\r\n" + end + " end_years\r\n" + step + " step_days\r\n";
+}
+
+ProgramResult run_orbix(const TempDir& dir, const std::string& settings)
+{
+    test_support::write_file(dir / "orbixp.ini", settings);
+    return test_support::run_program(ORBIX_PATH, dir.path());
+}
+
+std::vector<std::string> split_lines(const std::string& text, const std::string& end)
+{
+    std::vector<std::string> lines;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const std::size_t next = text.find(end, at);
+        if (next == std::string::npos) {
+            lines.push_back(text.substr(at));
+            break;
+        }
+        lines.push_back(text.substr(at, next - at));
+        at = next + end.size();
+    }
+    return lines;
+}
+
+// Value v (1-based) of record r of an ephemeris file image.
+double record_value(const std::string& file, std::size_t r, std::size_t v)
+{
+    std::uint64_t bits = 0;
+    for (int b = 7; b >= 0; --b) bits = (bits << 8) | static_cast<unsigned char>(file[r * 5960 + 8 * (v - 1) + b]);
+    return std::bit_cast<double>(bits);
+}
+
+// The listing times (lines of exactly 28 characters that follow no body line) of a report.
+std::vector<std::string> listing_times(const std::vector<std::string>& report)
+{
+    std::vector<std::string> times;
+    for (std::size_t i = 0; i < report.size(); ++i)
+        if (report[i].size() == 28 && i + 1 < report.size() && report[i + 1] == "     1               Mercury")
+            times.push_back(report[i]);
+    return times;
+}
+
+const std::vector<std::string> ZONAL_LINES = {
+    "with the use   5  zonal harmonics of geopotential",
+    "harmonic  2 1082.626076e-6",
+    "harmonic  3   -2.532516e-6",
+    "harmonic  4   -1.618564e-6",
+    "harmonic  5   -0.226669e-6",
+};
+
+std::vector<std::string> console_banner()
+{
+    std::vector<std::string> lines = {"prognoz for  10  planets"};
+    lines.insert(lines.end(), ZONAL_LINES.begin(), ZONAL_LINES.end());
+    return lines;
+}
+
+TEST(OrbixProgram, TenYearsFromTheEpoch)
+{
+    TempDir dir("orbix");
+    const ProgramResult result = run_orbix(dir, run_plan("0", "10", "0.5") + shipped_blocks());
+    ASSERT_EQ(result.exit_code, 0) << result.output;
+
+    const std::vector<std::string> header = {
+        "prognoz for  10  planets",
+        "from  2451545.00  to  2455193.00  with step   0.50",
+        "  interval to prognoz in year is        9.99",
+        "  full number of records  may be         114",
+    };
+    std::vector<std::string> console = console_banner();
+    console.insert(console.end(), header.begin(), header.end());
+    console.push_back("to write record     100  from  2454713.00    to  2454745.00        8.67  year");
+    EXPECT_EQ(split_lines(result.output, "\n"), console);
+
+    const std::vector<std::string> report = split_lines(test_support::read_file(dir / "orbixr.txt"), "\r\n");
+    ASSERT_GT(report.size(), 10u);
+    std::vector<std::string> expected_start = header;
+    expected_start.insert(expected_start.end(), ZONAL_LINES.begin(), ZONAL_LINES.end());
+    expected_start.push_back("            2451545.00000000");
+    expected_start.push_back("     1               Mercury");
+    expected_start.push_back("            2451545.00000000");
+    expected_start.push_back("     -0.13009359385889593298");   // x of the initial state, as given
+    EXPECT_EQ(std::vector<std::string>(report.begin(), report.begin() + 13), expected_start);
+    // 7297 steps: the listing after the first step shows Tb, the last step starts at TE.
+    EXPECT_EQ(listing_times(report), (std::vector<std::string>{"            2451545.00000000",
+                                                               "            2455193.00000000"}));
+    const auto summary = std::find(report.begin(), report.end(), "to write record   114  from  2455161.00    to  2455193.00");
+    ASSERT_NE(summary, report.end());
+    EXPECT_EQ(report.end() - summary, 1 + 1 + 10 * 8);   // the summary, then the final listing
+    EXPECT_EQ(report[report.size() - 8], "    10                  Moon");
+
+    const std::string file = test_support::read_file(dir / "orbixp.bin");
+    ASSERT_EQ(file.size(), 114u * 5960u);
+    for (std::size_t r = 0; r < 114; ++r) EXPECT_EQ(record_value(file, r, 1), 2451545.0 + 32.0 * r) << r;
+}
+
+TEST(OrbixProgram, BackwardStartAndTheProgressCadence)
+{
+    // Phase 1: 14 x 366 = 5124 days back at 0.5 day, 10248 steps; progress after steps 1 and
+    // 10001. Phase 2: 160 records (160.125 rounded), 10241 steps; listings after steps 1 and 10001.
+    TempDir dir("orbix");
+    const ProgramResult result = run_orbix(dir, run_plan("-14", "0", "0.5") + shipped_blocks());
+    ASSERT_EQ(result.exit_code, 0) << result.output;
+    const std::vector<std::string> console = split_lines(result.output, "\n");
+    ASSERT_GE(console.size(), 10u);
+    EXPECT_EQ(console[6], "    2451545.0000    2446421.0000    2451544.5000 to start moment");
+    EXPECT_EQ(console[7], "    2451545.0000    2446421.0000    2446544.5000 to start moment");
+    EXPECT_EQ(console[8], "prognoz for  10  planets");
+    EXPECT_EQ(console[9], "from  2446421.00  to  2451541.00  with step   0.50");
+
+    const std::vector<std::string> report = split_lines(test_support::read_file(dir / "orbixr.txt"), "\r\n");
+    EXPECT_EQ(listing_times(report), (std::vector<std::string>{"            2446421.00000000",
+                                                               "            2451421.00000000",
+                                                               "            2451541.00000000"}));
+    const std::string file = test_support::read_file(dir / "orbixp.bin");
+    ASSERT_EQ(file.size(), 160u * 5960u);
+    EXPECT_EQ(record_value(file, 0, 1), 2446421.0);
+    EXPECT_EQ(record_value(file, 159, 1), 2446421.0 + 32 * 159);
+}
+
+TEST(OrbixProgram, ASpanOfNoRecordStillTakesOneStep)
+{
+    TempDir dir("orbix");
+    const ProgramResult result = run_orbix(dir, run_plan("0", "0", "0.5") + shipped_blocks());
+    ASSERT_EQ(result.exit_code, 0) << result.output;
+    const std::vector<std::string> report = split_lines(test_support::read_file(dir / "orbixr.txt"), "\r\n");
+    ASSERT_GE(report.size(), 4u);
+    EXPECT_EQ(report[1], "from  2451545.00  to  2451545.00  with step   0.50");
+    EXPECT_EQ(report[3], "  full number of records  may be           0");
+    EXPECT_EQ(listing_times(report), (std::vector<std::string>{"            2451545.00000000",
+                                                               "            2451545.00000000"}));
+    EXPECT_NE(std::find(report.begin(), report.end(), "to write record     0  from        0.00    to       32.00"),
+              report.end());
+    EXPECT_EQ(std::filesystem::file_size(dir / "orbixp.bin"), 0u);
+}
+
+TEST(OrbixProgram, ANegativeSpanTakesNoStep)
+{
+    TempDir dir("orbix");
+    const ProgramResult result = run_orbix(dir, run_plan("0", "-1", "0.5") + shipped_blocks());
+    ASSERT_EQ(result.exit_code, 0) << result.output;
+    const std::vector<std::string> report = split_lines(test_support::read_file(dir / "orbixr.txt"), "\r\n");
+    std::vector<std::string> expected = {
+        "prognoz for  10  planets",
+        "from  2451545.00  to  2451193.00  with step   0.50",
+        "  interval to prognoz in year is       -0.96",
+        "  full number of records  may be         -11",
+    };
+    expected.insert(expected.end(), ZONAL_LINES.begin(), ZONAL_LINES.end());
+    expected.push_back("to write record     0  from        0.00    to       32.00");
+    expected.push_back("            2451545.00000000");
+    ASSERT_GE(report.size(), expected.size());
+    EXPECT_EQ(std::vector<std::string>(report.begin(), report.begin() + static_cast<long>(expected.size())), expected);
+    EXPECT_EQ(listing_times(report).size(), 1u);
+    EXPECT_EQ(std::filesystem::file_size(dir / "orbixp.bin"), 0u);
+}
+
+TEST(OrbixProgram, TheEpochOfTheLastBlockAndTrailingBlankLines)
+{
+    // Body 10 (the last block) carries another epoch; blank lines close the file.
+    std::string blocks = shipped_blocks();
+    const std::size_t moon = blocks.find("10 body");
+    const std::size_t epoch = blocks.find("2451545.0000000000", moon);
+    blocks.replace(epoch, 18, "2451600.2500000000");
+    TempDir dir("orbix");
+    const ProgramResult result = run_orbix(dir, run_plan("0", "0", "0.5") + blocks + "\r\n   \r\n\r\n");
+    ASSERT_EQ(result.exit_code, 0) << result.output;
+    const std::vector<std::string> console = split_lines(result.output, "\n");
+    ASSERT_GE(console.size(), 8u);
+    EXPECT_EQ(console[7], "from  2451600.25  to  2451600.25  with step   0.50");
+}
+
+// A settings file that orbix refuses: the message it must show and the exit code.
+struct Rejection {
+    const char* name;
+    std::string settings;
+    std::string message;
+    int exit_code;
+};
+
+std::string without_block(const std::string& blocks, int body)
+{
+    const std::string head = std::to_string(body) + " body";
+    const std::size_t at = blocks.find(head);
+    std::size_t end = at;
+    for (int line = 0; line < 8; ++line) end = blocks.find('\n', end) + 1;
+    return blocks.substr(0, at) + blocks.substr(end);
+}
+
+TEST(OrbixProgram, RejectedSettingsLeaveTheOutputFilesUntouched)
+{
+    const std::string blocks = shipped_blocks();
+    const std::string plan = run_plan("0", "1", "0.5");
+    std::string body_eleven = blocks;
+    body_eleven.replace(blocks.find("10 body"), 2, "11");
+    const std::vector<Rejection> cases = {
+        {"zero step", run_plan("0", "1", "0") + blocks, "step_days", 1},
+        {"negative step", run_plan("0", "1", "-0.5") + blocks, "step_days", 1},
+        {"tiny step", run_plan("0", "1", "1e-13") + blocks, "step_days", 1},
+        {"step not dividing 32 days", run_plan("0", "1", "0.3") + blocks, "does not divide the 32-day record", 1},
+        {"step longer than a record", run_plan("0", "1", "64") + blocks, "does not divide the 32-day record", 1},
+        {"body eleven", plan + body_eleven, "orbixp.ini line 76: body number 11 is not one of 1 to 10", 1},
+        {"body zero", plan + blocks + "0\r\n", "orbixp.ini line 84: body number 0 is not one of 1 to 10", 1},
+        {"missing body", plan + without_block(blocks, 4), "no block for body 4 (Mars)", 1},
+        {"block cut short", plan + blocks + "3\r\n2451545.0\r\n0.5\r\n\r\n",
+         "the block of body 3 (Earth) ends before its y line", 1},
+        {"text after the last block", plan + blocks + "end\r\n", "Runtime error 106 at reading orbixp.ini line 84.", 106},
+        {"malformed number", run_plan("0", "1x", "0.5") + blocks, "Runtime error 106 at reading orbixp.ini line 2.", 106},
+    };
+    for (const Rejection& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir("orbix");
+        test_support::write_file(dir / "orbixp.bin", "earlier ephemeris");
+        test_support::write_file(dir / "orbixr.txt", "earlier report");
+        const ProgramResult result = run_orbix(dir, c.settings);
+        EXPECT_EQ(result.exit_code, c.exit_code) << result.output;
+        EXPECT_NE(result.output.find(c.message), std::string::npos) << result.output;
+        EXPECT_EQ(result.output.find("prognoz"), std::string::npos) << result.output;
+        EXPECT_EQ(test_support::read_file(dir / "orbixp.bin"), "earlier ephemeris");
+        EXPECT_EQ(test_support::read_file(dir / "orbixr.txt"), "earlier report");
+    }
+}
+
+TEST(OrbixProgram, AMissingSettingsFileIsARunTimeError)
+{
+    TempDir dir("orbix");
+    const ProgramResult result = test_support::run_program(ORBIX_PATH, dir.path());
+    EXPECT_EQ(result.exit_code, 2);
+    EXPECT_EQ(result.output, "Runtime error 2 at opening orbixp.ini.\n");
+    EXPECT_FALSE(std::filesystem::exists(dir / "orbixr.txt"));
+}
+
+} // namespace

@@ -1,0 +1,535 @@
+// suntab and twilight run end to end on the generated ephemeris: the table files, their names,
+// the date-range messages, the summer-time marks, and the events against an independent
+// computation for the default site, a southern site and a site north of the Arctic Circle.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "ephem/time_scales.hpp"
+#include "tests/support/program_runner.hpp"
+
+using test_support::TempDir;
+using test_support::read_file;
+using test_support::run_program;
+using test_support::write_file;
+
+namespace {
+
+constexpr double MINUTE = 1 / 1440.0;
+constexpr double SECOND = 1 / 86400.0;
+// Moscow summer time: UT + 3 h + 1 h.
+constexpr double MOSCOW_SUMMER = 4 / 24.0;
+
+// A folder holding the generated ephemeris and, when given, a site file.
+struct Folder {
+    TempDir dir{"site-e2e"};
+    explicit Folder(const std::string& ephris = "")
+    {
+        test_support::copy_e2e_ephemeris(dir.path());
+        if (!ephris.empty()) write_file(dir / "ephris.ini", ephris);
+    }
+};
+
+std::string site_file(const std::string& name, const std::string& lat, const std::string& lon, const std::string& td,
+                      const std::string& start, const std::string& finish, const std::string& altitude = "-7")
+{
+    return name + "\r\n" + lat + "\r\n" + lon + "\r\n" + td + "\r\n" + start + "\r\n" + finish + "\r\n" + altitude + "\r\n";
+}
+
+std::string moscow(const std::string& start, const std::string& finish, const std::string& altitude = "-7")
+{
+    return site_file("Moscow", "55 42 0", "37 32 39", "3", start, finish, altitude);
+}
+
+std::vector<std::string> lines_of(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// Month of a month header line ("         May   2001 year"), or 0.
+int header_month(const std::string& line, int& year)
+{
+    for (int m = 1; m <= 12; ++m) {
+        const std::string name = std::string("  ") + MONTH_NAMES[m];
+        if (line.rfind(name, 0) == 0 && line.find(" year") != std::string::npos) {
+            year = std::stoi(line.substr(name.size()));
+            return m;
+        }
+    }
+    return 0;
+}
+
+double civil_jd(int day, int month, int year, int h, int m, double s)
+{
+    return static_cast<double>(date_to_jd(day, month, year)) + (h * 3600 + m * 60 + s) * SECOND;
+}
+
+struct SunLine {
+    int day = 0, month = 0, year = 0;
+    int rise_h = 0, rise_m = 0, set_h = 0, set_m = 0, length_h = 0, length_m = 0, culm_h = 0, culm_m = 0;
+    double length_s = 0, culm_s = 0;
+    std::string rest;   // weekday and mark
+};
+
+std::vector<SunLine> sun_table(const std::string& text)
+{
+    std::vector<SunLine> table;
+    int month = 0, year = 0;
+    for (const std::string& line : lines_of(text)) {
+        int y;
+        if (const int m = header_month(line, y)) {
+            month = m, year = y;
+            continue;
+        }
+        SunLine l;
+        int used = 0;
+        if (std::sscanf(line.c_str(), "%d %d %d %d %d %d %d %lf %d %d %lf%n", &l.day, &l.rise_h, &l.rise_m, &l.set_h,
+                        &l.set_m, &l.length_h, &l.length_m, &l.length_s, &l.culm_h, &l.culm_m, &l.culm_s, &used) == 11) {
+            l.month = month, l.year = year;
+            l.rest = line.substr(used);
+            table.push_back(l);
+        }
+    }
+    return table;
+}
+
+// Civil rise and set of each console line of suntab.
+struct SunEcho {
+    double rise, set;
+};
+std::vector<SunEcho> sun_console(const std::string& output)
+{
+    std::vector<SunEcho> echoes;
+    for (const std::string& line : lines_of(output)) {
+        int d, mo, y, rh, rm, rs, sh, sm, ss;
+        if (std::sscanf(line.c_str(), "%d %d %d rise %d h %d m %d s set %d h %d m %d s", &d, &mo, &y, &rh, &rm, &rs, &sh,
+                        &sm, &ss) == 9)
+            echoes.push_back({civil_jd(d, mo, y, rh, rm, rs), civil_jd(d, mo, y, sh, sm, ss)});
+    }
+    return echoes;
+}
+
+// Civil morning and evening events of twilight: the day from the table, the times with seconds
+// from the console (an evening hour of 24 is the following midnight).
+struct TwilightLine {
+    int day, month, year, evening_h;
+    double morning, evening;
+    std::string rest;
+};
+std::vector<TwilightLine> twilight_lines(const std::string& table, const std::string& output)
+{
+    std::vector<TwilightLine> result;
+    int month = 0, year = 0;
+    for (const std::string& line : lines_of(table)) {
+        int y;
+        if (const int m = header_month(line, y)) {
+            month = m, year = y;
+            continue;
+        }
+        int d, mh, mm, eh, em, bh, bm, used = 0;
+        double bs;
+        if (std::sscanf(line.c_str(), "%d %d %d %d %d %d %d %lf%n", &d, &mh, &mm, &eh, &em, &bh, &bm, &bs, &used) == 8)
+            result.push_back({d, month, year, eh, 0, 0, line.substr(used)});
+    }
+    const std::regex time(R"((\d+) h +(\d+) m +(\d+) s)");
+    std::vector<double> seconds;
+    for (auto it = std::sregex_iterator(output.begin(), output.end(), time); it != std::sregex_iterator(); ++it)
+        seconds.push_back(std::stoi((*it)[1]) * 3600.0 + std::stoi((*it)[2]) * 60.0 + std::stoi((*it)[3]));
+    EXPECT_EQ(seconds.size(), 2 * result.size());
+    for (std::size_t k = 0; k < result.size() && 2 * k + 1 < seconds.size(); ++k) {
+        const double day = static_cast<double>(date_to_jd(result[k].day, result[k].month, result[k].year));
+        result[k].morning = day + seconds[2 * k] * SECOND;
+        result[k].evening = day + seconds[2 * k + 1] * SECOND;
+    }
+    return result;
+}
+
+// The independent events of the default site in 2001, by column (JD UT; '-' for none).
+std::vector<std::vector<double>> reference_columns()
+{
+    std::vector<std::vector<double>> columns(8);
+    std::ifstream in(std::string(SHARED_DATA_DIR) + "/site_events_default_2001.txt");
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream fields(line);
+        std::string date, jd0, value;
+        fields >> date >> jd0;
+        for (auto& column : columns) {
+            fields >> value;
+            if (value != "-") column.push_back(std::stod(value));
+        }
+    }
+    return columns;
+}
+enum { SUNRISE, SUNSET, MOONRISE, MOONSET, SUN_CULMINATION, MOON_CULMINATION, SUN_UP_7833, SUN_DOWN_7833 };
+
+// Largest distance, in seconds, from each reference event within the span of ours to the
+// nearest of ours.
+double worst_match(const std::vector<double>& reference, const std::vector<double>& ours)
+{
+    double worst = 0;
+    const double first = *std::min_element(ours.begin(), ours.end()) - 0.5;
+    const double last = *std::max_element(ours.begin(), ours.end()) + 0.5;
+    int compared = 0;
+    for (double r : reference) {
+        if (r < first || r > last) continue;
+        ++compared;
+        double nearest = 1e9;
+        for (double o : ours) nearest = std::min(nearest, std::fabs(o - r));
+        worst = std::max(worst, nearest / SECOND);
+    }
+    EXPECT_GE(compared, 10);
+    return worst;
+}
+
+std::string first_lines(const std::string& text, int n)
+{
+    std::string head;
+    std::istringstream in(text);
+    std::string line;
+    for (int k = 0; k < n && std::getline(in, line); ++k) head += line + "\n";
+    return head;
+}
+
+} // namespace
+
+TEST(Suntab, DefaultRunMatchesTheIndependentEventsAndNumbersItsFiles)
+{
+    Folder f;
+    const auto run = run_program(SUNTAB_PATH, f.dir.path());
+    ASSERT_EQ(run.exit_code, 0) << run.output;
+    const std::string table = read_file(f.dir / "EphS11.txt");
+    EXPECT_EQ(first_lines(table, 17),
+              "\r\n"
+              "  the Ephemeris for the Point\r\n"
+              "         Moscow\r\n"
+              "                   o   '  \"\r\n"
+              "  the  latitude  55  42  0.00\r\n"
+              "                   o   '  \"\r\n"
+              "  the longitude  37  32 39.00\r\n"
+              "\r\n"
+              "  the difference with Greenwich time is   3.0  in hour\r\n"
+              "\r\n"
+              "  Civil Decret winter or summer Time\r\n"
+              "\r\n"
+              "\r\n"
+              "         May   2001 year\r\n"
+              "\r\n"
+              "  day  Sun rise     Sun set  length of day     Culmination\r\n"
+              "          h   m       h   m      h  m  s         h  m  s\r\n");
+
+    // One line per date from 1 May to 28 August, the start date first.
+    const auto lines = sun_table(table);
+    ASSERT_EQ(lines.size(), 120u);
+    EXPECT_EQ(lines.front().day * 100 + lines.front().month, 105);
+    EXPECT_EQ(lines.front().rest, "      TuesDay");
+    EXPECT_EQ(lines.back().day * 100 + lines.back().month, 2808);
+    EXPECT_EQ(lines.back().rest, "      TuesDay");
+    const auto echoes = sun_console(run.output);
+    ASSERT_EQ(echoes.size(), lines.size());
+
+    std::vector<double> rises, sets, culminations;
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+        const SunLine& l = lines[k];
+        rises.push_back(echoes[k].rise - MOSCOW_SUMMER);
+        sets.push_back(echoes[k].set - MOSCOW_SUMMER);
+        culminations.push_back(civil_jd(l.day, l.month, l.year, l.culm_h, l.culm_m, l.culm_s) - MOSCOW_SUMMER);
+        // The table's minutes are the console's, cut.
+        EXPECT_EQ(l.rise_h * 60 + l.rise_m,
+                  static_cast<int>(std::floor((echoes[k].rise - date_to_jd(l.day, l.month, l.year)) / MINUTE + 1e-6)));
+    }
+    const auto reference = reference_columns();
+    EXPECT_LT(worst_match(reference[SUNRISE], rises), 60);
+    EXPECT_LT(worst_match(reference[SUNSET], sets), 60);
+    EXPECT_LT(worst_match(reference[SUN_CULMINATION], culminations), 60);
+    // In fact far closer than a minute.
+    EXPECT_LT(worst_match(reference[SUNRISE], rises), 5);
+    EXPECT_LT(worst_match(reference[SUN_CULMINATION], culminations), 5);
+
+    // The next run takes the next number.
+    ASSERT_EQ(run_program(SUNTAB_PATH, f.dir.path()).exit_code, 0);
+    EXPECT_EQ(read_file(f.dir / "EphS12.txt"), table);
+}
+
+TEST(Suntab, SummerTimeMarksTheSaturdaysOfTheSwitches)
+{
+    for (const char* span : {"20 3 2001|31 3 2001", "20 10 2001|31 10 2001"}) {
+        const std::string s(span);
+        Folder f(moscow(s.substr(0, s.find('|')), s.substr(s.find('|') + 1)));
+        ASSERT_EQ(run_program(SUNTAB_PATH, f.dir.path()).exit_code, 0);
+        const auto lines = sun_table(read_file(f.dir / "EphS11.txt"));
+        ASSERT_EQ(lines.size(), 11u);
+        const bool march = lines[0].month == 3;
+        const int switch_day = march ? 24 : 27;
+        for (std::size_t k = 0; k < lines.size(); ++k) {
+            const SunLine& l = lines[k];
+            EXPECT_EQ(l.day, 20 + static_cast<int>(k));
+            if (l.day == switch_day)
+                EXPECT_EQ(l.rest, march ? "     Saturday  Summer Time" : "     Saturday  Winter Time");
+            else
+                EXPECT_EQ(l.rest.find("Time"), std::string::npos) << l.day << l.rest;
+        }
+        // The Saturday still shows the old time, the Sunday the new one.
+        const int saturday = (lines[switch_day - 20].rise_h * 60 + lines[switch_day - 20].rise_m);
+        const int sunday = (lines[switch_day - 19].rise_h * 60 + lines[switch_day - 19].rise_m);
+        if (march) {
+            EXPECT_GT(sunday - saturday, 55);
+            EXPECT_LT(sunday - saturday, 60);
+        } else {
+            EXPECT_LT(sunday - saturday, -55);
+            EXPECT_GT(sunday - saturday, -60);
+        }
+    }
+}
+
+TEST(Suntab, SouthernSiteGetsItsNorthernCulminations)
+{
+    Folder f(site_file("Sydney", "-33 52 10.5", "151 12 30", "10", "1 6 2001", "1 7 2001"));
+    const auto run = run_program(SUNTAB_PATH, f.dir.path());
+    ASSERT_EQ(run.exit_code, 0) << run.output;
+    const std::string table = read_file(f.dir / "EphS11.txt");
+    EXPECT_NE(table.find("  the  latitude -33  52 10.50\r\n"), std::string::npos);
+    const auto lines = sun_table(table);
+    const auto echoes = sun_console(run.output);
+    ASSERT_EQ(lines.size(), 30u);
+    ASSERT_EQ(echoes.size(), 30u);
+    // 0h UT of the start date is 11:00 civil (summer time is kept in June as everywhere): the
+    // Sun is already up there, and that instant stands as the first rise.
+    EXPECT_EQ(lines[0].rise_h * 100 + lines[0].rise_m, 1100);
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+        const SunLine& l = lines[k];
+        EXPECT_EQ(l.day, 1 + static_cast<int>(k));
+        const double culmination = civil_jd(l.day, l.month, l.year, l.culm_h, l.culm_m, l.culm_s);
+        // The meridian passage falls near 12:00 + 1 h - 4.8 min for the longitude, shifted by the
+        // equation of time (-2 to +4 min), ...
+        const double clock_minutes = l.culm_h * 60 + l.culm_m + l.culm_s / 60;
+        EXPECT_GT(clock_minutes, 12 * 60 + 51) << l.day;
+        EXPECT_LT(clock_minutes, 13 * 60 + 0) << l.day;
+        // ... and halves the day to within the Sun's small daily motion.
+        if (k > 0) {
+            EXPECT_LT(std::fabs(culmination - (echoes[k].rise + echoes[k].set) / 2) / SECOND, 30) << l.day;
+        }
+    }
+}
+
+TEST(Suntab, PolarDayLeavesItsDatesOutAndTheRunEnds)
+{
+    Folder f(site_file("Tromso", "69 39 0", "18 57 0", "1", "1 5 2001", "1 8 2001"));
+    const auto run = run_program(SUNTAB_PATH, f.dir.path());
+    ASSERT_EQ(run.exit_code, 0) << run.output;
+    const auto lines = sun_table(read_file(f.dir / "EphS11.txt"));
+    ASSERT_FALSE(lines.empty());
+    double previous = 0;
+    bool early_may = false, late_july = false;
+    for (const SunLine& l : lines) {
+        const double day = static_cast<double>(date_to_jd(l.day, l.month, l.year));
+        EXPECT_GT(day, previous);   // one line per date, in order
+        previous = day;
+        EXPECT_NE(l.month, 6) << l.day;
+        early_may = early_may || (l.month == 5 && l.day <= 10);
+        late_july = late_july || (l.month == 7 && l.day >= 27);
+        EXPECT_LT(l.length_h, 24) << l.day;   // a set after midnight still closes its own day
+    }
+    EXPECT_TRUE(early_may);
+    EXPECT_TRUE(late_july);
+}
+
+TEST(Suntab, DatesOutsideTheFileAreCorrectedOnTheConsole)
+{
+    {
+        Folder f(moscow("1 1 1990", "10 1 1999"));
+        const auto run = run_program(SUNTAB_PATH, f.dir.path());
+        ASSERT_EQ(run.exit_code, 0);
+        EXPECT_EQ(first_lines(run.output, 2), "no ephemeris for this Date\nstart  date may be    5. 1.1999\n");
+        const auto lines = sun_table(read_file(f.dir / "EphS11.txt"));
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines.front().day * 100 + lines.front().month, 601);   // the Sun rises after noon UT of the 5th
+    }
+    {
+        Folder f(moscow("1 6 2001", "1 5 2001"));
+        const auto run = run_program(SUNTAB_PATH, f.dir.path());
+        EXPECT_EQ(first_lines(run.output, 1), "finish date may be    6. 7.2001\n");
+        EXPECT_EQ(sun_table(read_file(f.dir / "EphS11.txt")).size(), 35u);
+    }
+    {
+        Folder f(moscow("20 12 2030", "1 1 2040"));
+        const auto run = run_program(SUNTAB_PATH, f.dir.path());
+        EXPECT_EQ(first_lines(run.output, 2), "no ephemeris for this Date\nfinish date may be   19. 1.2031\n");
+    }
+}
+
+TEST(Suntab, TableFileFallsBackToTheNullDeviceAndTheConsoleIsUnchanged)
+{
+    const std::string span = moscow("1 5 2001", "5 5 2001");
+    Folder plain(span);
+    const auto expected = run_program(SUNTAB_PATH, plain.dir.path());
+    Folder f(span);
+    std::filesystem::create_symlink(f.dir / "missing" / "table.txt", f.dir / "EphS11.txt");
+    const auto run = run_program(SUNTAB_PATH, f.dir.path());
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_EQ(run.output, expected.output);
+    EXPECT_FALSE(std::filesystem::exists(f.dir / "missing"));
+    EXPECT_FALSE(std::filesystem::exists(f.dir / "EphS12.txt"));
+}
+
+TEST(Suntab, NamesWrapToElevenWhenElevenToNinetyEightAreTaken)
+{
+    Folder f(moscow("1 5 2001", "3 5 2001"));
+    for (int n = 11; n <= 98; ++n) write_file(f.dir / ("EphS" + std::to_string(n) + ".txt"), "old");
+    ASSERT_EQ(run_program(SUNTAB_PATH, f.dir.path()).exit_code, 0);
+    EXPECT_EQ(sun_table(read_file(f.dir / "EphS11.txt")).size(), 2u);
+    EXPECT_FALSE(std::filesystem::exists(f.dir / "EphS99.txt"));
+}
+
+TEST(SitePrograms, MalformedSiteFileStopsWithError106)
+{
+    for (const char* program : {SUNTAB_PATH, TWILIGHT_PATH}) {
+        Folder f("Moscow\r\n55 42 0\r\n37 3x 39\r\n3\r\n1 5 2001\r\n29 8 2001\r\n-7\r\n");
+        const auto run = run_program(program, f.dir.path());
+        EXPECT_EQ(run.exit_code, 106) << program;
+        EXPECT_EQ(run.output.rfind("Runtime error 106 at ", 0), 0u) << run.output;
+        EXPECT_FALSE(std::filesystem::exists(f.dir / "EphS11.txt"));
+        EXPECT_FALSE(std::filesystem::exists(f.dir / "ephes11.txt"));
+    }
+}
+
+TEST(Twilight, DefaultAltitudeMatchesTheIndependentCrossings)
+{
+    // The default -7 degrees is counted from the rise-and-set altitude: the Sun's centre at
+    // -7 - 34' - its semidiameter, about -7.83 degrees, as in the reference columns.
+    Folder f(moscow("1 5 2001", "30 8 2001"));
+    const auto run = run_program(TWILIGHT_PATH, f.dir.path());
+    ASSERT_EQ(run.exit_code, 0);
+    const auto lines = twilight_lines(read_file(f.dir / "ephes11.txt"), run.output);
+    ASSERT_GE(lines.size(), 115u);
+    std::vector<double> mornings, evenings;
+    for (const auto& l : lines) {
+        mornings.push_back(l.morning - MOSCOW_SUMMER);
+        evenings.push_back(l.evening - MOSCOW_SUMMER);
+    }
+    const auto reference = reference_columns();
+    EXPECT_LT(worst_match(reference[SUN_UP_7833], mornings), 60);
+    EXPECT_LT(worst_match(reference[SUN_DOWN_7833], evenings), 60);
+}
+
+TEST(Twilight, DefaultRunHeaderFileNamesAndDateLines)
+{
+    Folder f;
+    const auto run = run_program(TWILIGHT_PATH, f.dir.path());
+    ASSERT_EQ(run.exit_code, 0);
+    const std::string table = read_file(f.dir / "ephes11.txt");
+    EXPECT_EQ(first_lines(table, 15),
+              "\r\n"
+              "  Twilights events for the Point\r\n"
+              "\r\n"
+              "         Moscow\r\n"
+              "                   o   '  \"\r\n"
+              "  the  latitude  55  42  0.00\r\n"
+              "                   o   '  \"\r\n"
+              "  the longitude  37  32 39.00\r\n"
+              "\r\n"
+              "  the difference with Greenwich time is   3.0  in hour\r\n"
+              "\r\n"
+              "  the angle of the Sun above horizon is  -7.0  in degree\r\n"
+              "\r\n"
+              "  Civil Decret winter or summer Time\r\n"
+              "\r\n");
+    EXPECT_NE(table.find("\r\n         May   2008 year\r\n\r\n"
+                         "  day  twilight finish   twilight start    time between\r\n"
+                         "            h   m             h   m           h  m  s\r\n"
+                         "\r\n        June   2008 year\r\n"),
+              std::string::npos);
+    const auto lines = twilight_lines(table, run.output);
+    ASSERT_EQ(lines.size(), 60u);   // 1 June to 30 July 2008
+    EXPECT_EQ(lines.front().day * 100 + lines.front().month, 106);
+    EXPECT_EQ(lines.front().rest, "     SunDay");
+    EXPECT_NE(run.output.find(" date  31. 5.2008\n date   1. 6.2008     3 h"), std::string::npos);
+    ASSERT_EQ(run_program(TWILIGHT_PATH, f.dir.path()).exit_code, 0);
+    EXPECT_EQ(read_file(f.dir / "ephes12.txt"), table);
+}
+
+TEST(Twilight, AltitudeZeroGivesSuntabsRiseAndSet)
+{
+    const std::string span = moscow("1 6 2001", "16 6 2001", "0");
+    Folder sun(span), twi(span);
+    const auto sun_run = run_program(SUNTAB_PATH, sun.dir.path());
+    const auto twi_run = run_program(TWILIGHT_PATH, twi.dir.path());
+    const auto echoes = sun_console(sun_run.output);
+    const auto lines = twilight_lines(read_file(twi.dir / "ephes11.txt"), twi_run.output);
+    ASSERT_EQ(echoes.size(), 15u);
+    ASSERT_EQ(lines.size(), 15u);
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+        EXPECT_LE(std::fabs(lines[k].morning - echoes[k].rise) / SECOND, 2) << k;
+        EXPECT_LE(std::fabs(lines[k].evening - echoes[k].set) / SECOND, 2) << k;
+    }
+}
+
+TEST(Twilight, SummerTimeMarksTheSundaysAndMidnightShowsAs24)
+{
+    for (const char* span : {"20 3 2001|31 3 2001", "20 10 2001|31 10 2001"}) {
+        const std::string s(span);
+        Folder f(moscow(s.substr(0, s.find('|')), s.substr(s.find('|') + 1)));
+        const auto run = run_program(TWILIGHT_PATH, f.dir.path());
+        ASSERT_EQ(run.exit_code, 0);
+        const auto lines = twilight_lines(read_file(f.dir / "ephes11.txt"), run.output);
+        ASSERT_EQ(lines.size(), 11u);
+        const bool march = lines[0].month == 3;
+        for (const auto& l : lines) {
+            if (l.day == (march ? 25 : 28))
+                EXPECT_EQ(l.rest, march ? "     SunDay Summer Time" : "     SunDay Winter Time");
+            else
+                EXPECT_EQ(l.rest.find("Time"), std::string::npos) << l.day << l.rest;
+        }
+        EXPECT_NE(run.output.find(march ? " s Summer Time\n" : " s Winter Time\n"), std::string::npos);
+    }
+    // Four hours east of Greenwich plus summer time: the evening event falls after midnight.
+    Folder f(site_file("Moscow+1", "55 42 0", "37 32 39", "4", "1 6 2008", "4 6 2008"));
+    const auto run = run_program(TWILIGHT_PATH, f.dir.path());
+    const auto lines = twilight_lines(read_file(f.dir / "ephes11.txt"), run.output);
+    ASSERT_EQ(lines.size(), 3u);
+    for (const auto& l : lines) {
+        EXPECT_EQ(l.evening_h, 24);
+        EXPECT_GT(l.evening - l.morning, 19.5 / 24);
+    }
+}
+
+TEST(Twilight, NoNightAboveTheArcticCircleWritesOnlyTheDateLines)
+{
+    Folder f(site_file("Tromso", "69 39 0", "18 57 0", "1", "1 6 2001", "30 6 2001"));
+    const auto run = run_program(TWILIGHT_PATH, f.dir.path());
+    ASSERT_EQ(run.exit_code, 0);
+    EXPECT_TRUE(twilight_lines(read_file(f.dir / "ephes11.txt"), run.output).empty());
+    for (int day = 1; day <= 29; ++day) {
+        char text[32];
+        std::snprintf(text, sizeof text, " date%4d. 6.2001\n", day);
+        EXPECT_NE(run.output.find(text), std::string::npos) << day;
+    }
+}
+
+TEST(Suntab, JanuaryStartPrintsTheJanuaryHeaderFirst)
+{
+    Folder f(moscow("1 1 2002", "5 1 2002"));
+    ASSERT_EQ(run_program(SUNTAB_PATH, f.dir.path()).exit_code, 0);
+    const std::string table = read_file(f.dir / "EphS11.txt");
+    EXPECT_NE(table.find("Time\r\n\r\n\r\n     January   2002 year\r\n"), std::string::npos);
+    const auto lines = sun_table(table);
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines.front().day * 100 + lines.front().month, 101);
+    EXPECT_EQ(lines.front().rise_h, 8);   // standard time in winter
+}

@@ -1,0 +1,208 @@
+// The transit test on hand-made positions, the report lines, and the two programs on
+// synthetic ephemeris files whose planet crosses the Sun at known instants.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "ephem/time_scales.hpp"
+#include "tests/ephem/ephemeris_fixture.hpp"
+#include "tests/support/program_runner.hpp"
+#include "transit/transit_search.hpp"
+
+namespace {
+
+constexpr Real AU = 149597870;
+const Real SUN_RADIUS = BODY_RADIUS[BODY_SUN];
+
+// Sun at 1 AU from the Earth along `axis`; the planet at planet_distance, its line of sight
+// passing the Sun's centre at miss (km, measured at the Sun's distance) towards `across`.
+TransitGeometry make_geometry(Real planet_distance, Real miss, Real sign = 1)
+{
+    // A skew frame, so that all three components take part.
+    const Vec3 axis{1.0L / 3, 2.0L / 3, 2.0L / 3};
+    const Vec3 across{2.0L / 3, 1.0L / 3, -2.0L / 3};
+    const Real sine = miss / AU;
+    const Real cosine = std::sqrt(1 - sine * sine);
+    TransitGeometry g;
+    for (int q = 0; q < 3; ++q) {
+        g.sun[q] = AU * axis[q];
+        g.planet[q] = sign * planet_distance * (cosine * axis[q] + sine * across[q]);
+    }
+    return g;
+}
+
+TEST(TransitTest, PlanetInFrontOfTheInnerDisk)
+{
+    struct Case {
+        const char* what;
+        Real planet_distance;
+        Real miss;
+        Real sign;
+        bool found;
+    };
+    const Case cases[] = {
+        {"central, Venus distance", 0.28L * AU, 0, 1, true},
+        {"central, Mercury distance", 0.55L * AU, 0, 1, true},
+        {"just inside 0.9 radius", 0.28L * AU, 0.899L * SUN_RADIUS, 1, true},
+        {"just outside 0.9 radius (grazing)", 0.28L * AU, 0.901L * SUN_RADIUS, 1, false},
+        {"well off the disk", 0.28L * AU, 3 * SUN_RADIUS, 1, false},
+        {"aligned but beyond 1 AU (behind the Sun)", 1.0001L * AU, 0, 1, false},
+        {"aligned opposite the Sun", 0.28L * AU, 0, -1, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(transit_test(make_geometry(c.planet_distance, c.miss, c.sign)), c.found) << c.what;
+    }
+}
+
+TEST(TransitTest, ExactlyCentralWhenTheCosineRoundsAboveOne)
+{
+    // The Sun and the planet on one line, in a direction where the rounded cosine exceeds 1.
+    const Vec3 direction{13.0L / 7, 2.0L + 13.0L / 3, 0.3L * 13};
+    const Real scale = AU / std::sqrt(direction[0] * direction[0] + direction[1] * direction[1] + direction[2] * direction[2]);
+    TransitGeometry g;
+    for (int q = 0; q < 3; ++q) {
+        g.sun[q] = direction[q] * scale;
+        g.planet[q] = direction[q] * scale * 0.28L;
+    }
+    Real dot = 0, sun2 = 0, planet2 = 0;
+    for (int q = 0; q < 3; ++q) {
+        dot += g.sun[q] * g.planet[q];
+        sun2 += g.sun[q] * g.sun[q];
+        planet2 += g.planet[q] * g.planet[q];
+    }
+    ASSERT_GT(dot / (std::sqrt(sun2) * std::sqrt(planet2)), 1) << "the case needs a cosine above 1";
+    EXPECT_TRUE(transit_test(g));
+}
+
+TEST(TransitReport, LinesWithAndWithoutInterval)
+{
+    const Real june_8_2004 = 2453164.5L + 0.3L;   // 7h12m UT
+    const Real june_5_2012 = 2456083.5L + 0.95L;
+    // First transit of a run: the interval from JD 0 is far above 2000 years.
+    EXPECT_EQ(transit_console_text(june_8_2004, june_8_2004 / 365.25L), "   8      June   2004 year      2004  6  8");
+    EXPECT_EQ(transit_file_text(june_8_2004, june_8_2004 / 365.25L), "   8      June   2004 year");
+    EXPECT_EQ(transit_console_text(june_5_2012, 7.993702L), "   5      June   2012 year      2012  6  5     7.99370");
+    EXPECT_EQ(transit_file_text(june_5_2012, 7.993706L), "   5      June   2012 year     7.99371");
+    // The column appears only below 2000 years.
+    EXPECT_EQ(transit_file_text(june_5_2012, 2000), "   5      June   2012 year");
+    EXPECT_EQ(transit_file_text(june_5_2012, 1999.5L), "   5      June   2012 year  1999.50000");
+    // The date is the UT date of the instant itself: a grid point just before 0h keeps the day before.
+    EXPECT_EQ(transit_file_text(2458798.5L - 0.01L, 3.5L), "  10  November   2019 year     3.50000");
+    EXPECT_EQ(transit_console_text(2458798.5L, 3.5L), "  11  November   2019 year      2019 11 11     3.50000");
+}
+
+// Synthetic ephemeris: the Sun at the origin, the Earth (Moon at zero) 1 AU away on -x, the
+// planet 0.3 AU from the Earth towards the Sun, moving along y through the line to the Sun
+// at the middle of each of its sub-intervals (Venus: every 32 days, Mercury: every 8 days);
+// `offset` (km, along z) shifts its path sideways.
+void write_crossing_ephemeris(const std::filesystem::path& file, double start_jd, int records, double offset)
+{
+    const double au = 149597870;
+    ephem_fixture::write_ephemeris(file, start_jd, records, [=](int, int v) {
+        ephem_fixture::ValuePlace place{};
+        if (!ephem_fixture::locate_value(v, place)) return 0.0;
+        const bool planet = place.body == BODY_VENUS || place.body == BODY_MERCURY;
+        if (place.body == BODY_EARTH && place.q == 0 && place.j == 0) return -au;
+        if (!planet) return 0.0;
+        if (place.q == 0 && place.j == 0) return -0.7 * au;
+        if (place.q == 1 && place.j == 1) return 1.6e6;   // y = 1.6e6 km * tau
+        if (place.q == 2 && place.j == 0) return offset;
+        return 0.0;
+    });
+}
+
+// The line of sight passes the Sun's centre at 1/0.3 of the planet's sideways offset.
+double offset_for_miss(Real fraction_of_radius) { return static_cast<double>(0.3L * fraction_of_radius * SUN_RADIUS); }
+
+std::vector<std::string> split_lines(const std::string& text, const std::string& end)
+{
+    std::vector<std::string> lines;
+    std::size_t from = 0;
+    for (std::size_t at; (at = text.find(end, from)) != std::string::npos; from = at + end.size())
+        lines.push_back(text.substr(from, at - from));
+    return lines;
+}
+
+struct SyntheticRun {
+    test_support::ProgramResult result;
+    std::string report;
+};
+
+SyntheticRun run_on_synthetic(const std::string& program, const std::string& report_name, int records, double offset)
+{
+    test_support::TempDir dir("transit-synthetic");
+    // 1 January 1999, 0h: the crossings of the first record fall at noon.
+    write_crossing_ephemeris(dir / "orbixp.bin", 2451179.5, records, offset);
+    SyntheticRun run{test_support::run_program(program, dir.path()), {}};
+    run.report = test_support::read_file(dir / report_name);
+    return run;
+}
+
+TEST(TransitProgram, ShortestFileScansTwelveDays)
+{
+    // One record of 32 days: the scan runs from day 10 to day 22 and meets the crossing at day 16.
+    const SyntheticRun run = run_on_synthetic(VENUSTR_PATH, "venpas.txt", 1, 0);
+    EXPECT_EQ(run.result.exit_code, 0);
+    EXPECT_EQ(run.result.output, "  2451189.50\n  2451201.50\n  15   January   1999 year      1999  1 15\n");
+    EXPECT_EQ(run.report, "\r\n  15   January   1999 year\r\n");
+}
+
+TEST(TransitProgram, GrazingPassageIsNotReported)
+{
+    // A chord just inside 0.9 of the radius is reported; one just outside, though well inside
+    // the full disk, leaves the report with its empty line only.
+    for (const Real fraction : {0.89L, 0.91L}) {
+        const SyntheticRun run = run_on_synthetic(VENUSTR_PATH, "venpas.txt", 1, offset_for_miss(fraction));
+        EXPECT_EQ(run.result.exit_code, 0);
+        EXPECT_EQ(split_lines(run.report, "\r\n").size(), fraction < 0.9L ? 2u : 1u) << run.report;
+    }
+}
+
+// Years between consecutive report lines, taken from the interval column; every line after the
+// first must carry it.
+std::vector<double> reported_intervals(const std::string& report)
+{
+    std::vector<double> years;
+    const auto lines = split_lines(report, "\r\n");
+    EXPECT_EQ(lines.at(0), "");
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        EXPECT_EQ(lines[i].size(), i == 1 ? 26u : 38u) << lines[i];
+        if (i > 1) years.push_back(std::stod(lines[i].substr(26)));
+    }
+    return years;
+}
+
+TEST(TransitProgram, SkipAfterEachTransit)
+{
+    // 100 records (3200 days) with a crossing in every sub-interval of the planet. Venus jumps
+    // 2520 days after each transit, so it reports the crossings of records 0 and 79 only;
+    // Mercury jumps 100 days, so it takes the first crossing after each jump, one every
+    // 104 days (13 sub-intervals of 8 days).
+    const auto venus = reported_intervals(run_on_synthetic(VENUSTR_PATH, "venpas.txt", 100, 0).report);
+    ASSERT_EQ(venus.size(), 1u);
+    EXPECT_NEAR(venus[0], 79 * 32 / 365.25, 1e-5);
+
+    const auto mercury = reported_intervals(run_on_synthetic(MERCUTR_PATH, "merpas.txt", 100, 0).report);
+    ASSERT_EQ(mercury.size(), 30u);
+    for (const double y : mercury) EXPECT_NEAR(y, 104 / 365.25, 0.15 / 365.25);
+}
+
+TEST(TransitProgram, MissingEphemerisLeavesEmptyReport)
+{
+    const struct {
+        const char* program;
+        const char* report;
+    } programs[] = {{VENUSTR_PATH, "venpas.txt"}, {MERCUTR_PATH, "merpas.txt"}};
+    for (const auto& p : programs) {
+        test_support::TempDir dir("transit-missing");
+        const auto result = test_support::run_program(p.program, dir.path());
+        EXPECT_EQ(result.exit_code, 0) << p.program;
+        EXPECT_EQ(result.output, "there is no ephemeris DE200/LE200\n") << p.program;
+        EXPECT_EQ(test_support::read_file(dir / p.report), "") << p.program;
+    }
+}
+
+} // namespace

@@ -1,0 +1,122 @@
+#include "transit/transit_search.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#include "ephem/time_scales.hpp"
+#include "platform/number_format.hpp"
+
+namespace {
+
+Real dot(const Vec3& a, const Vec3& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+
+Real norm(const Vec3& a) { return std::sqrt(dot(a, a)); }
+
+Vec3 difference(const Vec3& a, const Vec3& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
+
+// The UT calendar date of t as the lines print it: day in 4, month name, year in 6, " year".
+std::string transit_date_text(Real t, std::int16_t& day, std::int16_t& month, std::int16_t& year)
+{
+    Real seconds = 0;
+    jd_to_date(t, day, month, year, seconds);
+    return fmt_int(day, 4) + MONTH_NAMES[month] + fmt_int(year, 6) + " year";
+}
+
+// The interval column: years since the previous transit in 12 with 5 decimals, or nothing for
+// the first transit of the run.
+std::string transit_interval_text(Real years_since)
+{
+    return years_since < TRANSIT_INTERVAL_LIMIT_YEARS ? fmt_real(years_since, 12, 5) : std::string();
+}
+
+} // namespace
+
+void transit_geometry(TransitRun& run, Real t)
+{
+    const Real tdb = ut_to_tdb(t);
+    Vec3 velocity{};   // not needed: the test looks at positions only
+    Vec3 sun{};
+    Vec3 planet{};
+    eph_fetch(run.eph, tdb);
+    eph_earth(run.eph, tdb, run.geometry.earth, velocity);
+    eph_state(run.eph, BODY_SUN, tdb, sun, velocity);
+    eph_state(run.eph, run.body.planet, tdb, planet, velocity);
+    run.geometry.sun = difference(sun, run.geometry.earth);
+    run.geometry.planet = difference(planet, run.geometry.earth);
+}
+
+bool transit_test(const TransitGeometry& geometry)
+{
+    const Real planet_distance = norm(geometry.planet);
+    if (planet_distance > TRANSIT_DISTANCE_LIMIT) return false;
+    const Real sun_distance = norm(geometry.sun);
+    const Real cosine = dot(geometry.sun, geometry.planet) / (sun_distance * planet_distance);
+    if (cosine < TRANSIT_COSINE_LIMIT) return false;
+    // For a line of sight through the very centre the rounded cosine can exceed 1; the square
+    // root of the negative 1 - c^2 would then turn a central transit into none.
+    const Real miss_distance = sun_distance * std::sqrt(std::max<Real>(0, 1 - cosine * cosine));
+    return miss_distance < TRANSIT_DISK_FRACTION * BODY_RADIUS[BODY_SUN];
+}
+
+std::string transit_console_text(Real t, Real years_since)
+{
+    std::int16_t day = 0;
+    std::int16_t month = 0;
+    std::int16_t year = 0;
+    const std::string date = transit_date_text(t, day, month, year);
+    return date + fmt_int(year, 10) + fmt_int(month, 3) + fmt_int(day, 3) + transit_interval_text(years_since);
+}
+
+std::string transit_file_text(Real t, Real years_since)
+{
+    std::int16_t day = 0;
+    std::int16_t month = 0;
+    std::int16_t year = 0;
+    return transit_date_text(t, day, month, year) + transit_interval_text(years_since);
+}
+
+void transit_report(TransitRun& run, Real t)
+{
+    if (!run.found) return;
+    const Real years_since = (t - run.last_transit) / DAYS_PER_YEAR;
+    console_line(transit_console_text(t, years_since));
+    text_write_line(run.report, transit_file_text(t, years_since));
+    run.last_transit = t;
+}
+
+void transit_scan(TransitRun& run, Real a, Real b)
+{
+    run.last_transit = 0;
+    text_write_line(run.report, "");
+    Real t = a;
+    while (t < b) {
+        transit_geometry(run, t);
+        run.found = transit_test(run.geometry);
+        transit_report(run, t);
+        t += TRANSIT_STEP_DAYS;
+        if (run.found) t += run.body.skip_days;
+    }
+}
+
+void transit_program(const TransitPlanet& body)
+{
+    TransitRun run{body, {}, {}, {}, false, 0};
+    text_create(run.report, body.report_name);
+
+    run.eph.earth_moon_mass_fraction = EARTH_MOON_MASS_FRACTION_VALUE;
+    run.eph.eph_start_jd = 0;
+    run.eph.eph_end_jd = 0;
+    run.eph.eph_is_open = false;
+    run.eph.missing_message = MissingFileMessage::TRANSIT_PROGRAM;
+    eph_open(run.eph, run.eph.eph_start_jd, run.eph.eph_end_jd);
+
+    const Real a = run.eph.eph_start_jd + TRANSIT_MARGIN_DAYS;
+    const Real b = run.eph.eph_end_jd - TRANSIT_MARGIN_DAYS;
+    console_line(fmt_real(a, 12, 2));
+    console_line(fmt_real(b, 12, 2));
+    transit_scan(run, a, b);
+
+    text_close(run.report);
+    if (run.eph.eph_is_open) eph_close(run.eph);
+}
