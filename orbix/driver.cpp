@@ -45,7 +45,6 @@ void integrate_to_start(GeneratorRun& run, RadauTables& radau)
     run.counter = OUTPUT_CADENCE - 1;
     while (start_ahead(run)) {
         radau_step(radau, run.h, run.tp, run.ys, run.t, run.yn);
-        ++run.phase1_steps;
         if (++run.counter == OUTPUT_CADENCE) {
             run.counter = 0;
             console_line(fmt_real(run.t0, 16, 4) + fmt_real(run.ts, 16, 4) + fmt_real(run.t, 16, 4) + " to start moment");
@@ -72,7 +71,6 @@ void integrate_span(GeneratorRun& run, RadauTables& radau, RecordBuilder& rb, co
     run.counter = OUTPUT_CADENCE - 1;
     while (run.t < run.te + SPAN_END_TOLERANCE) {
         radau_step(radau, run.h, run.tp, run.ys, run.t, run.yn);
-        ++run.phase2_steps;
         if (++run.counter == OUTPUT_CADENCE) {
             run.counter = 0;
             dump_state(report, run.tp, run.ys);

@@ -26,8 +26,6 @@ struct GeneratorRun {
     Real te = 0;             // end of the span
     long long record_count = 0;   // N_rec: whole records of the span (may be 0 or negative)
     std::int32_t counter = 0;     // steps since the last progress line or listing
-    long phase1_steps = 0;
-    long phase2_steps = 0;
 };
 
 // The integrator's right-hand side: compute_accelerations of model.

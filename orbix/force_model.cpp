@@ -129,7 +129,6 @@ Vec3 moon_relative_acceleration(ForceModel& model, Real t, const Vec3& earth, co
 void compute_accelerations(ForceModel& model, Real t, const StateVector& y, StateVector& d)
 {
     const PhysicalConstants& k = *model.constants;
-    ++model.evaluations;
 
     // Heliocentric Earth and Moon from the barycentre and the geocentric Moon.
     const Vec3 b = state_position(EARTH, y);

@@ -26,7 +26,6 @@ struct PrecessionCache {
 struct ForceModel {
     const PhysicalConstants* constants = nullptr;
     PrecessionCache precession;
-    long evaluations = 0;  // calls of compute_accelerations, for the callers' accounting
 };
 
 // Fills d: d[0..29] the velocities of y, d[30..59] the accelerations at TDB Julian date t.

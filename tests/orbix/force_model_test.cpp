@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iostream>
 
 #include "ephem/earth_orientation.hpp"
 #include "orbix/driver.hpp"
 #include "orbix/force_model.hpp"
 #include "orbix/integrator.hpp"
+#include "orbix/settings.hpp"
 
 namespace {
 
@@ -147,7 +149,9 @@ TEST(ForceModel, RelativisticTermAdvancesMercurysPerihelion43ArcsecondsPerCentur
     const Vec3 e0 = perihelion(y0), e1 = perihelion(run.yn);
     const Real turned = std::atan2(norm(cross(e0, e1)), dot(e0, e1)) * RAD_TO_ARCSEC;
     const Real per_century = turned * 36525 / (run.t - J2000);
-    EXPECT_NEAR(per_century, 42.98L, 0.3L) << static_cast<double>(per_century);
+    std::cout << "perihelion advance " << static_cast<double>(per_century) << " arcsec per century\n";
+    // General relativity: 6 pi GM / (c^2 a (1 - e^2)) per revolution, 42.98" per century.
+    EXPECT_NEAR(per_century, 42.98L, 0.1L);
 }
 
 // The zonal part of the potential (acceleration = +gradient), -(GM/r) sum J_n (R/r)^n P_n(sin phi) in the equator of date, in J2000 axes.
@@ -231,6 +235,36 @@ TEST(ForceModel, MoonAccelerationIsTheEarthsPullPlusTidesAndZonalTerm)
         // The factors of this routine are kept in binary64.
         EXPECT_NEAR(a[q], expected, 1e-15L * norm(a)) << q;
     }
+}
+
+TEST(ForceModel, RelativisticTermActsOnThePlanetsAndTheBarycentreNotOnTheMoon)
+{
+    // The difference the term makes, against the post-Newtonian formula evaluated directly with
+    // each body's own position and velocity (for body 3 those of the Earth-Moon barycentre).
+    const PhysicalConstants k = suite_constants();
+    PhysicalConstants newtonian = k;
+    newtonian.kc2 = 0;
+    ForceModel with_term, without_term;
+    with_term.constants = &k;
+    without_term.constants = &newtonian;
+    GeneratorSettings settings = load_settings(std::string(SOURCE_ROOT) + "/data/orbixp.ini");
+    const StateVector& y = settings.initial.state;
+    StateVector a, b;
+    compute_accelerations(with_term, J2000, y, a);
+    compute_accelerations(without_term, J2000, y, b);
+    for (int body = 1; body <= 9; ++body) {
+        const Vec3 r = position_of(y, body), v = velocity_of(y, body);
+        const Real rn = norm(r);
+        const Real f = k.kc2 / (rn * rn * rn);
+        for (int q = 0; q < 3; ++q) {
+            const Real expected = f * ((4 * k.k2 / rn - dot(v, v)) * r[q] + 4 * dot(r, v) * v[q]);
+            EXPECT_NEAR(a[velocity_index(body, q)] - b[velocity_index(body, q)], expected, 1e-6L * std::fabs(expected))
+                << body << " " << q;
+        }
+    }
+    for (int q = 0; q < 3; ++q) EXPECT_EQ(a[velocity_index(10, q)], b[velocity_index(10, q)]);
+    // The velocities are passed through.
+    for (int e = 0; e < COORDINATES; ++e) EXPECT_EQ(a[e], y[COORDINATES + e]);
 }
 
 TEST(ForceModel, PairTableNumbersThe45PairsInOrder)
