@@ -11,6 +11,9 @@
 #include <string>
 #include <vector>
 
+#include <erfa.h>
+#include <erfam.h>
+
 #include "ephem/time_scales.hpp"
 #include "site/site_settings.hpp"
 #include "tests/moontab/known_phases.hpp"
@@ -260,27 +263,138 @@ TEST(MoontabProgram, SummerTimeLinesStandBeforeTheRowOfTheCycleAtTheSwitch)
     }
 }
 
-// Far south (the Moon culminates in the north) and far north (days without rise or set).
-TEST(MoontabProgram, SouthernAndArcticSitesRunToTheEndWithOneRowPerDate)
+namespace {
+
+// The Moon seen from a site on the suite's spherical Earth, from ERFA's Moon (eraMoon98) and
+// its IAU 2000B precession-nutation and sidereal time: an independent computation of the
+// events' defining conditions.
+struct ErfaSky {
+    double latitude, longitude;   // radians
+
+    // Altitude above the rise and set target (degrees) and the eastward direction cosine of the
+    // Moon at the UT instant ut.
+    void place(double ut, double& above_target, double& east) const
+    {
+        const double tt = ut + 64.2 / 86400;   // Delta T in 2001
+        double pv[2][3], npb[3][3], moon[3];
+        eraMoon98(tt, 0, pv);
+        eraPnm00b(tt, 0, npb);
+        eraRxp(npb, pv[0], moon);
+        for (double& x : moon) x *= ERFA_DAU / 1000;
+        const double lst = eraGst00b(ut, 0) + longitude;
+        const double radius = 6378.14;
+        const double site[3] = {radius * std::cos(latitude) * std::cos(lst), radius * std::cos(latitude) * std::sin(lst),
+                                radius * std::sin(latitude)};
+        double d[3];
+        for (int i = 0; i < 3; ++i) d[i] = moon[i] - site[i];
+        const double rho = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+        const double altitude = std::asin((d[0] * site[0] + d[1] * site[1] + d[2] * site[2]) / radius / rho) * ERFA_DR2D;
+        const double target = -(1738 / std::sqrt(moon[0] * moon[0] + moon[1] * moon[1] + moon[2] * moon[2])) * ERFA_DR2D - 34 / 60.0;
+        above_target = altitude - target;
+        east = (-std::sin(lst) * d[0] + std::cos(lst) * d[1]) / rho;
+    }
+
+    // The instant nearest to t, within 30 minutes, at which the chosen quantity (0 altitude above
+    // target, 1 eastward cosine) changes sign; NaN when there is none.
+    double crossing(double t, int quantity) const
+    {
+        const auto value = [&](double x) {
+            double g, e;
+            place(x, g, e);
+            return quantity == 0 ? g : e;
+        };
+        for (int k = 0; k <= 30; ++k) {
+            for (int side : {-1, 1}) {
+                double a = t + side * k * MINUTE, b = a + side * MINUTE;
+                double fa = value(a), fb = value(b);
+                if ((fa < 0) == (fb < 0)) continue;
+                for (int n = 0; n < 12; ++n) {   // to a sixtieth of a second
+                    const double m = (a + b) / 2, fm = value(m);
+                    if ((fm < 0) == (fa < 0)) a = m, fa = fm; else b = m;
+                }
+                return (a + b) / 2;
+            }
+        }
+        return std::nan("");
+    }
+};
+
+} // namespace
+
+// Far south (the Moon culminates in the north) and far north (days without rise or set): the
+// run ends, one row per date, and the events stand where ERFA's Moon has them.
+TEST(MoontabProgram, SouthernAndArcticSitesRunToTheEndWithTheirEventsInPlace)
 {
     struct Site {
         const char* name;
         std::string ephris;
+        int first[3], last[3];      // day, month, year
+        Real time_difference;
+        ErfaSky sky;
         int min_culminations;
-    } sites[] = {
-        {"Sydney", site_file("Sydney", "-33 52 10.5", "151 12 0", "10", "1 1 2001", "31 12 2001"), 330},
-        {"Longyearbyen", site_file("Longyearbyen", "78 13 0", "15 38 0", "1", "1 1 2001", "31 12 2001"), 100},
+    };
+    const ErfaSky sydney{-(33 + 52 / 60.0 + 10.5 / 3600) * ERFA_DD2R, 151.2 * ERFA_DD2R};
+    const ErfaSky longyearbyen{(78 + 13 / 60.0) * ERFA_DD2R, (15 + 38 / 60.0) * ERFA_DD2R};
+    const Site sites[] = {
+        {"Sydney", site_file("Sydney", "-33 52 10.5", "151 12 0", "10", "1 1 2001", "31 12 2001"), {1, 1, 2001},
+         {31, 12, 2001}, 10, sydney, 330},
+        {"Longyearbyen", site_file("Longyearbyen", "78 13 0", "15 38 0", "1", "1 1 2001", "31 12 2001"), {1, 1, 2001},
+         {31, 12, 2001}, 1, longyearbyen, 100},
+        // Starting while the Moon stays up for days: its set on 10 February must still be found.
+        {"Longyearbyen from 5 February", site_file("Longyearbyen", "78 13 0", "15 38 0", "1", "5 2 2001", "20 2 2001"),
+         {5, 2, 2001}, {20, 2, 2001}, 1, longyearbyen, 3},
     };
     for (const Site& site : sites) {
         SCOPED_TRACE(site.name);
+        SiteSettings settings;
+        settings.time_difference = site.time_difference;
+        const ErfaSky& sky = site.sky;
         Folder folder(site.ephris);
         const test_support::ProgramResult r = folder.run();
         ASSERT_EQ(r.exit_code, 0) << r.output;
         const MoonTable t = parse_table(read_file(folder.dir / "EphM11.txt"));
-        expect_one_row_per_date(t, 1, 1, 2001, 31, 12, 2001);
-        int culminations = 0;
-        for (const Row& row : t.rows) culminations += row.text.substr(CULMINATION_AT, 16) != "          -     ";
+        expect_one_row_per_date(t, site.first[0], site.first[1], site.first[2], site.last[0], site.last[1], site.last[2]);
+        EXPECT_GE(t.phase_rows.size(), 1u);
+        // Civil times back to UT with the site's own civil offset (summer time included).
+        const auto ut_of = [&](double civil) {
+            const double standard = civil - settings.time_difference / 24;
+            return civil - static_cast<double>(civil_offset(settings, standard));
+        };
+        int culminations = 0, checked = 0;
+        for (const Row& row : t.rows) {
+            const struct {
+                std::size_t at, width;
+                int quantity;
+                double shift;   // the clock minutes are cut: the event lies in the shown minute
+            } columns[] = {{RISE_AT, 9, 0, 0.5 * MINUTE}, {SET_AT, 12, 0, 0.5 * MINUTE}, {CULMINATION_AT, 16, 1, 0}};
+            for (const auto& c : columns) {
+                const std::vector<double> civil = column_instants({row}, c.at, c.width, 0);
+                if (civil.empty()) continue;
+                culminations += c.quantity;
+                const double shown = ut_of(civil[0]) + c.shift;
+                const double truth = sky.crossing(shown, c.quantity);
+                EXPECT_NEAR(shown, truth, 2 * MINUTE) << row.text;
+                ++checked;
+            }
+        }
         EXPECT_GE(culminations, site.min_culminations);
-        EXPECT_GE(t.phase_rows.size(), 12u);
+        EXPECT_GE(checked, site.min_culminations);
+        // And no rise or set is missing or invented: each window has one exactly when ERFA's Moon
+        // crosses the target in it (sampled every five minutes).
+        for (const Row& row : t.rows) {
+            const double from = ut_of(row.noon_jd()), to = ut_of(row.noon_jd() + 1);
+            bool rises = false, sets = false;
+            double g0, e0;
+            sky.place(from, g0, e0);
+            for (double x = from + 5 * MINUTE; x < to; x += 5 * MINUTE) {
+                double g1, e1;
+                sky.place(x, g1, e1);
+                rises = rises || (g0 < 0 && g1 >= 0);
+                sets = sets || (g0 >= 0 && g1 < 0);
+                g0 = g1;
+            }
+            EXPECT_EQ(!column_instants({row}, RISE_AT, 9, 0).empty(), rises) << row.text;
+            EXPECT_EQ(!column_instants({row}, SET_AT, 12, 0).empty(), sets) << row.text;
+        }
     }
 }
