@@ -2,9 +2,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <cstdlib>
-#include <filesystem>
-#include <string>
 
 #include "ephem/earth_orientation.hpp"
 #include "ephem/ephemeris.hpp"
@@ -15,30 +12,10 @@ namespace {
 constexpr int RECORDS = 1000;
 constexpr double START_JD = 2451536.5;
 
-// Every coefficient nonzero, so that the series cost is the full one.
-double benchmark_rule(int r, int v)
+// The synthetic file, written once for the whole run.
+const ephem_fixture::SyntheticEphemeris& synthetic_file()
 {
-    return 1e5 * std::sin(0.37 * v + 0.011 * r);
-}
-
-// A temporary folder holding the synthetic file, removed at the end of the run.
-struct SyntheticFile {
-    std::filesystem::path dir;
-    std::filesystem::path file;
-    SyntheticFile()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "ephem-bench-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-        dir = pattern;
-        file = dir / "orbixp.bin";
-        ephem_fixture::write_ephemeris(file, START_JD, RECORDS, benchmark_rule);
-    }
-    ~SyntheticFile() { std::filesystem::remove_all(dir); }
-};
-
-const SyntheticFile& synthetic_file()
-{
-    static const SyntheticFile file;
+    static const ephem_fixture::SyntheticEphemeris file("ephem-bench", START_JD, RECORDS, ephem_fixture::dense_rule);
     return file;
 }
 
@@ -47,7 +24,7 @@ const SyntheticFile& synthetic_file()
 void BM_EphStateWalk(benchmark::State& state, BodyId body)
 {
     Ephemeris eph;
-    eph.file_name = synthetic_file().file.string();
+    eph.file_name = synthetic_file().file().string();
     eph_open(eph, eph.eph_start_jd, eph.eph_end_jd);
     const Real step = static_cast<Real>(state.range(0)) / 100;
     Real jd = eph.eph_start_jd;
@@ -69,7 +46,7 @@ BENCHMARK_CAPTURE(BM_EphStateWalk, sun, BodyId{BODY_SUN})->Arg(10)->Arg(3200);
 void BM_EphGeocentricSun(benchmark::State& state)
 {
     Ephemeris eph;
-    eph.file_name = synthetic_file().file.string();
+    eph.file_name = synthetic_file().file().string();
     eph_open(eph, eph.eph_start_jd, eph.eph_end_jd);
     Real jd = eph.eph_start_jd;
     Vec3 position{}, velocity{};

@@ -2,11 +2,6 @@
 // (twilight evaluates the Sun 1440 times per day), on a synthetic 100-record file.
 #include <benchmark/benchmark.h>
 
-#include <cmath>
-#include <cstdlib>
-#include <filesystem>
-#include <string>
-
 #include "site/site_events.hpp"
 #include "tests/ephem/ephemeris_fixture.hpp"
 
@@ -15,35 +10,21 @@ namespace {
 constexpr int RECORDS = 100;
 constexpr double START_JD = 2451536.5;
 
-// Every coefficient nonzero, so that the series cost is the full one.
-double benchmark_rule(int r, int v)
-{
-    return 1e5 * std::sin(0.37 * v + 0.011 * r);
-}
-
 // The synthetic file opened as the programs open theirs, with the default site.
 struct SiteFixture {
-    std::filesystem::path dir;
+    ephem_fixture::SyntheticEphemeris file{"site-bench", START_JD, RECORDS, ephem_fixture::dense_rule};
     Ephemeris eph;
     SkyState sky;
     SiteFixture()
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "site-bench-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-        dir = pattern;
-        ephem_fixture::write_ephemeris(dir / "orbixp.bin", START_JD, RECORDS, benchmark_rule);
-        eph.file_name = (dir / "orbixp.bin").string();
+        eph.file_name = file.file().string();
         eph_open(eph, eph.eph_start_jd, eph.eph_end_jd);
         SiteSettings s = site_defaults(SITE_TWILIGHT);
         site_vector(s);
         sky.eph = &eph;
         sky.site = s.site;
     }
-    ~SiteFixture()
-    {
-        eph_close(eph);
-        std::filesystem::remove_all(dir);
-    }
+    ~SiteFixture() { eph_close(eph); }
 };
 
 // One place per iteration, a minute apart, crossing records as the scan does.

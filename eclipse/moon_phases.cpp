@@ -6,6 +6,14 @@
 #include "eclipse/vector_ops.hpp"
 #include "ephem/time_scales.hpp"
 
+namespace {
+
+// Days after the start of a phase-event search within which its event surely lies: more than
+// the longest interval between two principal phases.
+constexpr int PHASE_APPROACH_DAYS = 9;
+
+} // namespace
+
 PhaseState next_phase_state(PhaseState s)
 {
     return s == PHASE_LAST_QUARTER ? PHASE_NEW_MOON : static_cast<PhaseState>(s + 1);
@@ -100,11 +108,31 @@ PhaseState initial_phase_state(Ephemeris& eph, Real a)
     return f1 < f2 ? PHASE_FULL_MOON : PHASE_LAST_QUARTER;
 }
 
+Real phase_search_start(Ephemeris& eph, PhaseState state, Real from)
+{
+    const bool quarter = state == PHASE_FIRST_QUARTER || state == PHASE_LAST_QUARTER;
+    Real x = from;
+    for (int day = 0; day < PHASE_APPROACH_DAYS; ++day, x += 1) {
+        Real f1, f2;
+        if (!phase_cosine(eph, x + 1, f1) || !phase_cosine(eph, x + 2, f2)) break;
+        // A quarter within (x, x + 1] for the secant from x and x + 1; an extremum within
+        // (x, x + 2) for the parabolas around x + 1.
+        const bool near = quarter ? (state == PHASE_FIRST_QUARTER ? f1 >= 0 : f1 < 0)
+                                  : (state == PHASE_FULL_MOON ? f2 <= f1 : f2 >= f1);
+        if (near) break;
+    }
+    return x;
+}
+
 void scan_lunations(Ephemeris& eph, Real a, Real b, const PhaseEventHandler& handler)
 {
     PhaseState state = initial_phase_state(eph, a);
-    Real x = a;
-    while (b > x) {
+    if (!(b > a))
+        return;
+    // Only the first event can lie far from the walk's start; every later search starts
+    // PHASE_EVENT_STEP days after the event before it, within about a day of its own.
+    Real x = phase_search_start(eph, state, a);
+    do {
         if (state == PHASE_FIRST_QUARTER || state == PHASE_LAST_QUARTER) {
             find_quarter(eph, x);
             if (!eph.eph_in_range || !handler(state, x))
@@ -119,5 +147,5 @@ void scan_lunations(Ephemeris& eph, Real a, Real b, const PhaseEventHandler& han
             state = next_phase_state(state);
             x = x + PHASE_EVENT_STEP;
         }
-    }
+    } while (b > x);
 }

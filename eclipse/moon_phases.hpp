@@ -57,11 +57,20 @@ void find_syzygy(Ephemeris& eph, Real& t);
 // Outside the file the missing values count as 0.
 PhaseState initial_phase_state(Ephemeris& eph, Real a);
 
+// Where the search for the phase event of `state` should start so that the solver reaches the
+// first such event after `from`: whole days forward from `from` until the event lies within
+// the next day (a quarter) or the next two days (a syzygy). Returns `from` itself when the event
+// is already that near. Bounded; stops at the file's end. from and the result: JD (UT).
+// The solvers converge only from that near; the state of initial_phase_state(a) can head for an
+// event up to about 7 days after a, so the first search of a walk starts here.
+Real phase_search_start(Ephemeris& eph, PhaseState state, Real from);
+
 // Receives each phase event of the walk (its state 1..4 and its JD in UT) and answers whether
 // the walk goes on.
 using PhaseEventHandler = std::function<bool(PhaseState state, Real t)>;
 
-// Walks the phase events from JD (UT) a while the walk's time stays before b: from each event
+// Walks the phase events from JD (UT) a while the walk's time stays before b: the first search
+// starts at phase_search_start(a) (the bound is tested against a itself), and from each event
 // the next search starts PHASE_EVENT_STEP days later. A quarter and the syzygy after it are
 // searched in the same pass, so the syzygy is handed over even when the quarter plus the step
 // lies beyond b. Ends quietly when a search leaves the file or the handler answers false.

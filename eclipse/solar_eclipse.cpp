@@ -22,6 +22,26 @@ constexpr Real TEN_MINUTES = 0.0069444444444444L;
 // Light time in days to a geocentric distance in km.
 Real light_time(const Vec3& v) { return length(v) / SPEED_OF_LIGHT / SECONDS_PER_DAY; }
 
+// Place of a body seen from origin (both km, the file's frame) at the instant its light left
+// for an observer at tdb, in three light-time passes, turned by pn into the equator of date.
+// Returns false, with place as the last completed pass left it, when an instant of emission
+// is outside the file.
+bool light_time_place(Ephemeris& eph, BodyId body, Real tdb, const Vec3& origin, const Mat3& pn, Vec3& place)
+{
+    Real tau = 0;
+    for (int pass = 0; pass < 3; ++pass) {
+        const Real emitted = tdb - tau;
+        eph_fetch(eph, emitted);
+        if (!eph.eph_in_range)
+            return false;
+        Vec3 position, velocity;
+        eph_state(eph, body, emitted, position, velocity);
+        place = mat_apply(pn, difference(position, origin));
+        tau = light_time(place);
+    }
+    return true;
+}
+
 // Declination (or latitude) of a vector, radians.
 Real declination(const Vec3& v)
 {
@@ -138,34 +158,15 @@ void sun_moon_of_date(EclipseContext& ctx, Real t)
     eph_fetch(eph, tdb);
     if (!eph.eph_in_range)
         return;
-    Vec3 m, b, velocity;
-    eph_state(eph, BODY_MOON, tdb, m, velocity);
-    eph_state(eph, BODY_EARTH, tdb, b, velocity);
-    Vec3 earth;
-    for (int i = 0; i < 3; ++i) earth[i] = b[i] - eph.earth_moon_mass_fraction * m[i];
+    Vec3 earth, velocity;   // the velocity is not needed
+    eph_earth(eph, tdb, earth, velocity);
 
-    // The Earth stays at tdb; the Sun and the Moon are taken where they were when the light left.
-    Real tau = 0;
-    for (int pass = 0; pass < 3; ++pass) {
-        const Real emitted = tdb - tau;
-        eph_fetch(eph, emitted);
-        if (!eph.eph_in_range)
-            return;
-        Vec3 s;
-        eph_state(eph, BODY_SUN, emitted, s, velocity);
-        g.sun = mat_apply(g.pn, difference(s, earth));
-        tau = light_time(g.sun);
-    }
-    tau = 0;
-    for (int pass = 0; pass < 3; ++pass) {
-        const Real emitted = tdb - tau;
-        eph_fetch(eph, emitted);
-        if (!eph.eph_in_range)
-            return;
-        eph_state(eph, BODY_MOON, emitted, m, velocity);
-        g.moon = mat_apply(g.pn, m);
-        tau = light_time(g.moon);
-    }
+    // The Earth stays at tdb; the Sun and the Moon are taken where they were when the light left
+    // (the file holds the Moon geocentric already).
+    if (!light_time_place(eph, BODY_SUN, tdb, earth, g.pn, g.sun))
+        return;
+    if (!light_time_place(eph, BODY_MOON, tdb, Vec3{}, g.pn, g.moon))
+        return;
     ctx.memo_valid = true;
     ctx.memo_time = t;
     ctx.memo_sun = g.sun;

@@ -3,6 +3,8 @@
 // element (i, j) at [3*i + j], and is applied as w(i) = sum over j of M(i, j) * v(j).
 #pragma once
 #include <array>
+#include <cmath>
+
 #include "platform/real.hpp"
 
 using Vec3 = std::array<Real, 3>;
@@ -14,6 +16,19 @@ inline Vec3 mat_apply(const Mat3& m, const Vec3& v)
             m[3] * v[0] + m[4] * v[1] + m[5] * v[2],
             m[6] * v[0] + m[7] * v[1] + m[8] * v[2]};
 }
+
+// transpose(M) v: the inverse of a rotation matrix applied to v.
+inline Vec3 mat_apply_transposed(const Mat3& m, const Vec3& v)
+{
+    return {m[0] * v[0] + m[3] * v[1] + m[6] * v[2],
+            m[1] * v[0] + m[4] * v[1] + m[7] * v[2],
+            m[2] * v[0] + m[5] * v[1] + m[8] * v[2]};
+}
+
+// Scalar product, Euclidean length and difference a - b, each in one fixed order of operations.
+inline Real dot(const Vec3& a, const Vec3& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+inline Real length(const Vec3& a) { return std::sqrt(dot(a, a)); }
+inline Vec3 difference(const Vec3& a, const Vec3& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
 
 inline Mat3 mat_mul(const Mat3& a, const Mat3& b)
 {

@@ -11,9 +11,6 @@ namespace {
 
 // Width in the phase table of one event and of each column of the first row's indent.
 constexpr int PHASE_COLUMN_WIDTH = 19;
-// Days after the start of a phase-event search within which its event surely lies: more than
-// the longest interval between two principal phases.
-constexpr int PHASE_APPROACH_DAYS = 9;
 // The longitude search for a phase: first secant step (days), settling tolerance (days, under
 // 0.01 s) and the bound of its iterations (it settles in four or five).
 constexpr Real PHASE_SECANT_STEP = 0.01L;
@@ -235,22 +232,6 @@ void write_moon_table(SiteRun& run)
         if (line_due) scan_line_written(search);
     }
     moon_rows_finish(rows, run.table);
-}
-
-Real phase_search_start(Ephemeris& eph, PhaseState state, Real from)
-{
-    const bool quarter = state == PHASE_FIRST_QUARTER || state == PHASE_LAST_QUARTER;
-    Real x = from;
-    for (int day = 0; day < PHASE_APPROACH_DAYS; ++day, x += 1) {
-        Real f1, f2;
-        if (!phase_cosine(eph, x + 1, f1) || !phase_cosine(eph, x + 2, f2)) break;
-        // A quarter within (x, x + 1] for the secant from x and x + 1; an extremum within
-        // (x, x + 2) for the parabolas around x + 1.
-        const bool near = quarter ? (state == PHASE_FIRST_QUARTER ? f1 >= 0 : f1 < 0)
-                                  : (state == PHASE_FULL_MOON ? f2 <= f1 : f2 >= f1);
-        if (near) break;
-    }
-    return x;
 }
 
 void write_phase_table(Ephemeris& eph, TextFile& out, const SiteSettings& s, Real a, Real b)

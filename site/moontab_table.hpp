@@ -68,11 +68,6 @@ void moon_rows_finish(MoonRows& rows, TextFile& out);
 // (and, for a Moon that rose in that window, until its set); jumps never move it backwards.
 void write_moon_table(SiteRun& run);
 
-// Where the search for the phase event of `state` should start so that the solver reaches the
-// first such event after `from`: whole days forward from `from` until the event lies within
-// the next day (a quarter) or the next two days (a syzygy). Bounded; stops at the file's end.
-Real phase_search_start(Ephemeris& eph, PhaseState state, Real from);
-
 // The principal phase that `state` names, by its usual definition: the instant near t (JD UT)
 // at which the Moon's apparent geocentric ecliptic longitude exceeds the Sun's by 0 (new Moon),
 // 90 (first quarter), 180 (full Moon) or 270 degrees (last quarter). The phase-cosine solvers

@@ -25,18 +25,6 @@ constexpr Real EVENT_CLEARANCE = 1 / Real(1440);
 // one date, and the rise before it is dropped.
 constexpr Real LONGEST_CYCLE = 1;
 
-Real length(const Vec3& v) { return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]); }
-
-Vec3 minus(const Vec3& a, const Vec3& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
-
-// Transposed matrix applied to v: the Earth-fixed site turned back into the frame of date.
-Vec3 mat_apply_transposed(const Mat3& m, const Vec3& v)
-{
-    return {m[0] * v[0] + m[3] * v[1] + m[6] * v[2],
-            m[1] * v[0] + m[4] * v[1] + m[7] * v[2],
-            m[2] * v[0] + m[5] * v[1] + m[8] * v[2]};
-}
-
 // Frame matrices of the UT instant t and the site in the frame of date; false when the
 // instant lies outside the ephemeris file. T is the instant on the ephemeris scale.
 bool prepare_place(SkyState& sky, Real t, Mat3& np, Vec3& site_of_date, Real& T)
@@ -46,7 +34,28 @@ bool prepare_place(SkyState& sky, Real t, Mat3& np, Vec3& site_of_date, Real& T)
     T = tt_to_tdb(ut_to_tt(t));
     eph_fetch(*sky.eph, T);
     if (!sky.eph->eph_in_range) return false;
-    site_of_date = mat_apply_transposed(r, sky.site);
+    site_of_date = mat_apply_transposed(r, sky.site);   // Earth-fixed back to the frame of date
+    return true;
+}
+
+// A body where it was when the light reaching the site at T (TDB) left it, in two light-time
+// passes (the second with the delay the first found): g = body - earth in the file's frame and
+// u = np g in the frame of date, km, the Earth taken at T (earth: the barycentric Earth, or zero
+// for a body the file holds geocentric); w is the site in the frame of date. False, g and u
+// undefined, when an instant is outside the ephemeris file.
+bool delayed_place(Ephemeris& eph, BodyId body, Real T, const Vec3& earth, const Mat3& np, const Vec3& w, Vec3& g,
+                   Vec3& u)
+{
+    Real tau = 0;
+    for (int pass = 0; pass < 2; ++pass) {
+        eph_fetch(eph, T - tau);
+        if (!eph.eph_in_range) return false;
+        Vec3 position, velocity;
+        eph_state(eph, body, T - tau, position, velocity);
+        g = difference(position, earth);
+        u = mat_apply(np, g);
+        tau = length(difference(u, w)) / LIGHT_KM_PER_DAY;
+    }
     return true;
 }
 
@@ -100,7 +109,7 @@ HorizonPlace topocentric_horizon(const Vec3& body, const Vec3& site)
     const Real cos_lambda = site[0] * k;   // lambda: local sidereal angle of the site's meridian
     const Real sin_lambda = site[1] * k;
 
-    const Vec3 d = minus(body, site);
+    const Vec3 d = difference(body, site);
     HorizonPlace place;
     place.distance = length(d);
     const Real sin_h = (cos_phi * cos_lambda * d[0] + cos_phi * sin_lambda * d[1] + sin_phi * d[2]) / place.distance;
@@ -120,19 +129,10 @@ void moon_horizon(SkyState& sky, Real t, HorizonPlace& place)
     Vec3 w;
     Real T;
     if (!prepare_place(sky, t, np, w, T)) return;
-    // Two light-time passes; the second uses the delay found by the first.
-    Real tau = 0;
-    Vec3 m{}, u{};
-    for (int pass = 0; pass < 2; ++pass) {
-        T -= tau;
-        eph_fetch(*sky.eph, T);
-        if (!sky.eph->eph_in_range) return;
-        Vec3 velocity;
-        eph_state(*sky.eph, BODY_MOON, T, m, velocity);
-        u = mat_apply(np, m);
-        tau = length(minus(u, w)) / LIGHT_KM_PER_DAY;
-    }
-    sky.geocentric = m;
+    // The file holds the Moon geocentric already.
+    Vec3 g, u;
+    if (!delayed_place(*sky.eph, BODY_MOON, T, Vec3{}, np, w, g, u)) return;
+    sky.geocentric = g;
     place = topocentric_horizon(u, w);
 }
 
@@ -142,23 +142,10 @@ void sun_horizon(SkyState& sky, Real t, HorizonPlace& place)
     Vec3 w;
     Real T;
     if (!prepare_place(sky, t, np, w, T)) return;
-    Vec3 moon, barycentre, velocity;
-    eph_state(*sky.eph, BODY_MOON, T, moon, velocity);
-    eph_state(*sky.eph, BODY_EARTH, T, barycentre, velocity);
-    const Real mu = sky.eph->earth_moon_mass_fraction;
-    // The Earth stays at the undelayed instant; only the Sun is taken at the delayed one.
-    const Vec3 earth = {barycentre[0] - mu * moon[0], barycentre[1] - mu * moon[1], barycentre[2] - mu * moon[2]};
-    Real tau = 0;
-    Vec3 g{}, u{};
-    for (int pass = 0; pass < 2; ++pass) {
-        eph_fetch(*sky.eph, T - tau);
-        if (!sky.eph->eph_in_range) return;
-        Vec3 sun;
-        eph_state(*sky.eph, BODY_SUN, T - tau, sun, velocity);
-        g = minus(sun, earth);
-        u = mat_apply(np, g);
-        tau = length(minus(u, w)) / LIGHT_KM_PER_DAY;
-    }
+    Vec3 earth, velocity;   // the velocity is not needed
+    eph_earth(*sky.eph, T, earth, velocity);
+    Vec3 g, u;
+    if (!delayed_place(*sky.eph, BODY_SUN, T, earth, np, w, g, u)) return;
     sky.geocentric = g;
     place = topocentric_horizon(u, w);
 }
@@ -222,6 +209,16 @@ void scan_start(EventSearch& s, const EventParameters& p, SkyState& sky, SiteKin
         s.t = s.current.t;
         break;
     }
+}
+
+SiteScan site_scan_start(SiteRun& run, SiteKind kind)
+{
+    SiteScan scan;
+    scan.p = event_parameters(kind, run.settings);
+    scan.sky.eph = &run.eph;
+    scan.sky.site = run.settings.site;
+    scan_start(scan.s, scan.p, scan.sky, kind, run.settings.start_jd);
+    return scan;
 }
 
 bool refine_crossing(EventSearch& s, const EventParameters& p, SkyState& sky, Real& t)

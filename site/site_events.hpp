@@ -121,3 +121,15 @@ bool scan_events(EventSearch& s, const EventParameters& p, SkyState& sky);
 
 // Back to seeking the next rise after the program has written its line.
 inline void scan_line_written(EventSearch& s) { s.state = SearchState::SEEKING_RISE; }
+
+// The event search of one site program's run: its parameters, the sky state on the run's
+// ephemeris and site, and the search state.
+struct SiteScan {
+    EventParameters p;
+    SkyState sky;
+    EventSearch s;
+};
+
+// Parameters of kind from run.settings, the sky state on run.eph and the site, and the scan
+// started (scan_start) at run.settings.start_jd. The result points into run.
+SiteScan site_scan_start(SiteRun& run, SiteKind kind);

@@ -165,6 +165,41 @@ void summer_time_window(std::int16_t year, Real& start, Real& end)
     end = october - weekday_index(october) - ONE_HOUR_DAYS;
 }
 
+void write_month_header(TextFile& out, std::int16_t month, std::int16_t year, const std::string& headings,
+                        const std::string& units)
+{
+    text_write_line(out, "");
+    text_write_line(out, fmt_text(MONTH_NAMES[month], 13) + fmt_int(year, 6) + " year");
+    text_write_line(out, "");
+    text_write_line(out, headings);
+    text_write_line(out, units);
+}
+
+CalendarDate headed_date(TextFile& out, MonthHeaders& headers, Real t)
+{
+    CalendarDate d;
+    Real seconds;
+    jd_to_date(t, d.day, d.month, d.year, seconds);
+    if (d.month != headers.last_month) {
+        headers.last_month = d.month;
+        write_month_header(out, d.month, d.year, headers.headings, headers.units);
+    }
+    return d;
+}
+
+std::string summer_time_mark(Real t, Real u, int indent)
+{
+    std::int16_t day, month, year;
+    Real seconds;
+    jd_to_date(u, day, month, year, seconds);
+    Real start, end;
+    summer_time_window(year, start, end);
+    // The two changes lie seven months apart, so at most one of them can be this recent.
+    if (0 < t - start && t - start < 1) return std::string(indent, ' ') + "Summer Time";
+    if (0 < t - end && t - end < 1) return std::string(indent, ' ') + "Winter Time";
+    return "";
+}
+
 Real civil_offset(const SiteSettings& s, Real t)
 {
     Real offset = s.time_difference / 24;

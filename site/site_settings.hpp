@@ -64,6 +64,26 @@ void write_site_header(TextFile& out, const SiteSettings& s, SiteKind kind);
 // ephemeris range [eph_start_jd, eph_end_jd], with the console messages.
 void check_date_range(SiteSettings& s, Real eph_start_jd, Real eph_end_jd);
 
+// Month header of a table: a blank line, the month's name and year, a blank line, then the
+// program's two column heading lines.
+void write_month_header(TextFile& out, std::int16_t month, std::int16_t year, const std::string& headings,
+                        const std::string& units);
+
+// The month headers of a table scanned in time: the program's column headings and the month
+// headed last (1..12; another value before the first header).
+struct MonthHeaders {
+    std::string headings, units;
+    std::int16_t last_month = 0;
+};
+
+struct CalendarDate {
+    std::int16_t day = 0, month = 0, year = 0;
+};
+
+// Calendar date of the JD t; when its month is not the one headed last, the month header is
+// written first.
+CalendarDate headed_date(TextFile& out, MonthHeaders& headers, Real t);
+
 // Weekday names, 9 characters, indexed 0..6 from Sunday.
 extern const char* const WEEKDAY_NAMES[7];
 
@@ -77,6 +97,10 @@ int weekday_index(Real x);
 // Summer time of a year: from 23:00 UT on the Saturday before the last Sunday of March to
 // 23:00 UT on the Saturday before the last Sunday of October (JD UT).
 void summer_time_window(std::int16_t year, Real& start, Real& end);
+
+// Mark of a clock change less than a day before the JD UT t, among the changes of the year in
+// which the JD u falls: indent blanks then "Summer Time" or "Winter Time"; empty when none.
+std::string summer_time_mark(Real t, Real u, int indent);
 
 // Days to add to the UT JD t to get the civil clock JD of the site (standard + summer time).
 Real civil_offset(const SiteSettings& s, Real t);

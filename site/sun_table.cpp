@@ -8,15 +8,9 @@
 
 namespace {
 
-// Month header of the table, written when the scan enters a new UT month.
-void write_month_header(TextFile& out, std::int16_t month, std::int16_t year)
-{
-    text_write_line(out, "");
-    text_write_line(out, fmt_text(MONTH_NAMES[month], 13) + fmt_int(year, 6) + " year");
-    text_write_line(out, "");
-    text_write_line(out, "  day  Sun rise     Sun set  length of day     Culmination");
-    text_write_line(out, "          h   m       h   m      h  m  s         h  m  s");
-}
+// Column headings of the table under each month's name.
+constexpr const char* HEADINGS = "  day  Sun rise     Sun set  length of day     Culmination";
+constexpr const char* UNITS = "          h   m       h   m      h  m  s         h  m  s";
 
 // Console echo of one event: hours, minutes and whole seconds.
 std::string console_time(const ClockTime& c)
@@ -45,13 +39,7 @@ void write_day_line(TextFile& out, const SiteSettings& st, const EventSearch& s)
                        fmt_real(culmination.seconds, 6, 2) +
                        fmt_text(WEEKDAY_NAMES[weekday_index(rise_civil)], 13);
 
-    std::int16_t day, month, year;
-    Real seconds;
-    jd_to_date(s.culmination, day, month, year, seconds);
-    Real summer_start, summer_end;
-    summer_time_window(year, summer_start, summer_end);
-    if (0 < s.t - summer_start && s.t - summer_start < 1) line += "  Summer Time";
-    if (0 < s.t - summer_end && s.t - summer_end < 1) line += "  Winter Time";
+    line += summer_time_mark(s.t, s.culmination, 2);
 
     console_line(fmt_int(rise.day, 4) + fmt_int(rise.month, 3) + fmt_int(rise.year, 5) + "  rise" +
                  console_time(rise) + "  set" + console_time(set));
@@ -63,24 +51,13 @@ void write_day_line(TextFile& out, const SiteSettings& st, const EventSearch& s)
 void write_sun_table(SiteRun& run)
 {
     const SiteSettings& st = run.settings;
-    const EventParameters p = event_parameters(SITE_SUNTAB, st);
-    SkyState sky;
-    sky.eph = &run.eph;
-    sky.site = st.site;
-    EventSearch s;
-    scan_start(s, p, sky, SITE_SUNTAB, st.start_jd);
+    auto [p, sky, s] = site_scan_start(run, SITE_SUNTAB);
 
     // Starts one below the start month as written (0 for January), so its header comes first.
-    std::int16_t last_month = static_cast<std::int16_t>(st.start_month - 1);
+    MonthHeaders headers{HEADINGS, UNITS, static_cast<std::int16_t>(st.start_month - 1)};
     while (s.t < st.finish_jd) {
         scan_advance(s, p);
-        std::int16_t day, month, year;
-        Real seconds;
-        jd_to_date(s.t, day, month, year, seconds);
-        if (month != last_month) {
-            last_month = month;
-            write_month_header(run.table, month, year);
-        }
+        headed_date(run.table, headers, s.t);
         if (scan_events(s, p, sky)) {
             // A culmination that could not be found leaves the day out rather than show a wrong time.
             if (s.culmination_found) write_day_line(run.table, st, s);

@@ -8,15 +8,9 @@
 
 namespace {
 
-// Month header of the table, written when the scan enters a new UT month.
-void write_month_header(TextFile& out, std::int16_t month, std::int16_t year)
-{
-    text_write_line(out, "");
-    text_write_line(out, fmt_text(MONTH_NAMES[month], 13) + fmt_int(year, 6) + " year");
-    text_write_line(out, "");
-    text_write_line(out, "  day  twilight finish   twilight start    time between");
-    text_write_line(out, "            h   m             h   m           h  m  s");
-}
+// Column headings of the table under each month's name.
+constexpr const char* HEADINGS = "  day  twilight finish   twilight start    time between";
+constexpr const char* UNITS = "            h   m             h   m           h  m  s";
 
 // Console echo of one event: hours, minutes and whole seconds.
 std::string console_time(std::int16_t hours, const ClockTime& c)
@@ -47,14 +41,7 @@ void write_day_line(TextFile& out, std::string& console, const SiteSettings& st,
                        fmt_text(WEEKDAY_NAMES[weekday_index(morning_civil)], 11);
     console += console_time(morning.hours, morning) + console_time(evening_hours, evening);
 
-    std::int16_t day, month, year;
-    Real seconds;
-    jd_to_date(mid, day, month, year, seconds);
-    Real summer_start, summer_end;
-    summer_time_window(year, summer_start, summer_end);
-    std::string marks;
-    if (0 < mid - summer_start && mid - summer_start < 1) marks += " Summer Time";
-    if (0 < mid - summer_end && mid - summer_end < 1) marks += " Winter Time";
+    const std::string marks = summer_time_mark(mid, mid, 1);
     console += marks;
     text_write_line(out, line + marks);
 }
@@ -64,28 +51,18 @@ void write_day_line(TextFile& out, std::string& console, const SiteSettings& st,
 void write_twilight_table(SiteRun& run)
 {
     const SiteSettings& st = run.settings;
-    const EventParameters p = event_parameters(SITE_TWILIGHT, st);
-    SkyState sky;
-    sky.eph = &run.eph;
-    sky.site = st.site;
-    EventSearch s;
-    scan_start(s, p, sky, SITE_TWILIGHT, st.start_jd);
+    auto [p, sky, s] = site_scan_start(run, SITE_TWILIGHT);
 
-    std::int16_t last_month = 0, last_day = 0;
+    MonthHeaders headers{HEADINGS, UNITS};
+    std::int16_t last_day = 0;
     std::string console;   // the open console line: a date and the times found on it
     while (s.t < st.finish_jd) {
         scan_advance(s, p);
-        std::int16_t day, month, year;
-        Real seconds;
-        jd_to_date(s.t, day, month, year, seconds);
-        if (month != last_month) {
-            last_month = month;
-            write_month_header(run.table, month, year);
-        }
-        if (day != last_day) {
-            last_day = day;
+        const CalendarDate date = headed_date(run.table, headers, s.t);
+        if (date.day != last_day) {
+            last_day = date.day;
             console_line(console);
-            console = " date" + fmt_int(day, 4) + "." + fmt_int(month, 2) + "." + fmt_int(year, 4);
+            console = " date" + fmt_int(date.day, 4) + "." + fmt_int(date.month, 2) + "." + fmt_int(date.year, 4);
         }
         if (scan_events(s, p, sky)) {
             write_day_line(run.table, console, st, s);

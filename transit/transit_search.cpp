@@ -9,12 +9,6 @@
 
 namespace {
 
-Real dot(const Vec3& a, const Vec3& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
-
-Real norm(const Vec3& a) { return std::sqrt(dot(a, a)); }
-
-Vec3 difference(const Vec3& a, const Vec3& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
-
 // The UT calendar date of t as the lines print it: day in 4, month name, year in 6, " year".
 std::string transit_date_text(Real t, std::int16_t& day, std::int16_t& month, std::int16_t& year)
 {
@@ -48,9 +42,9 @@ void transit_geometry(TransitRun& run, Real t)
 
 bool transit_test(const TransitGeometry& geometry)
 {
-    const Real planet_distance = norm(geometry.planet);
+    const Real planet_distance = length(geometry.planet);
     if (planet_distance > TRANSIT_DISTANCE_LIMIT) return false;
-    const Real sun_distance = norm(geometry.sun);
+    const Real sun_distance = length(geometry.sun);
     const Real cosine = dot(geometry.sun, geometry.planet) / (sun_distance * planet_distance);
     if (cosine < TRANSIT_COSINE_LIMIT) return false;
     // For a line of sight through the very centre the rounded cosine can exceed 1; the square

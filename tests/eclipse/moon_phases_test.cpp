@@ -158,6 +158,34 @@ TEST_F(PhaseTest, WalkStartingAfterFullMoonBeginsWithTheLastQuarter)
     EXPECT_EQ(events[1].state, PHASE_NEW_MOON);
 }
 
+TEST_F(PhaseTest, WalkStartedFarBeforeItsFirstEventStillFindsIt)
+{
+    // Started once the days before it show the last event as passed (a day after a quarter, two
+    // after a syzygy) and up to 2.5 days after it, the walk heads for the next event, 5 to 6.5
+    // days away: farther than its solvers reach from the walk's beginning. Its first event must
+    // be that next one, where ERFA puts it, and the walk must stay in step after it.
+    const std::vector<Event> reference = walk(eph, 2451544.5L, 2451544.5L + 100, 10);
+    ASSERT_EQ(reference.size(), 10u);
+    for (std::size_t i = 0; i + 2 < reference.size(); ++i) {
+        const bool quarter = reference[i].state == PHASE_FIRST_QUARTER || reference[i].state == PHASE_LAST_QUARTER;
+        for (const Real offset : {quarter ? 1.05L : 2.0L, 2.5L}) {
+            const Real a = reference[i].t + offset;
+            SCOPED_TRACE(testing::Message() << "start " << static_cast<double>(a));
+            ASSERT_EQ(initial_phase_state(eph, a), reference[i + 1].state);
+            const std::vector<Event> events = walk(eph, a, a + 30, 2);
+            EXPECT_EQ(events.size(), 2u);
+            if (events.size() < 2) continue;
+            EXPECT_EQ(events[0].state, reference[i + 1].state);
+            EXPECT_NEAR(static_cast<double>(events[0].t),
+                        static_cast<double>(erfa_event(events[0].state, reference[i + 1].t)),
+                        static_cast<double>(30 * SECOND));
+            EXPECT_EQ(events[1].state, reference[i + 2].state);
+            EXPECT_NEAR(static_cast<double>(events[1].t), static_cast<double>(reference[i + 2].t),
+                        static_cast<double>(SECOND));
+        }
+    }
+}
+
 TEST_F(PhaseTest, ShortWalkStillHandsOverTheQuarterAndTheSyzygyAfterIt)
 {
     Real new_moon = 2451549.3L;

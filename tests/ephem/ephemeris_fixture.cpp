@@ -1,6 +1,8 @@
 #include "tests/ephem/ephemeris_fixture.hpp"
 
 #include <bit>
+#include <cmath>
+#include <cstdlib>
 #include <cstdint>
 #include <fstream>
 #include <stdexcept>
@@ -28,6 +30,23 @@ void write_ephemeris(const std::filesystem::path& file, double start_jd, int rec
         out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     }
     if (!out) throw std::runtime_error("cannot write " + file.string());
+}
+
+double dense_rule(int r, int v) { return 1e5 * std::sin(0.37 * v + 0.011 * r); }
+
+SyntheticEphemeris::SyntheticEphemeris(const std::string& tag, double start_jd, int records, const CoefficientRule& rule)
+{
+    std::string pattern = (std::filesystem::temp_directory_path() / (tag + "-XXXXXX")).string();
+    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot create a temporary folder");
+    dir_ = pattern;
+    file_ = dir_ / "orbixp.bin";
+    write_ephemeris(file_, start_jd, records, rule);
+}
+
+SyntheticEphemeris::~SyntheticEphemeris()
+{
+    std::error_code ignored;
+    std::filesystem::remove_all(dir_, ignored);
 }
 
 bool locate_value(int v, ValuePlace& place)

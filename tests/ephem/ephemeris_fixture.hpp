@@ -2,6 +2,7 @@
 #pragma once
 #include <filesystem>
 #include <functional>
+#include <string>
 
 #include "ephem/ephemeris.hpp"
 
@@ -13,6 +14,23 @@ using CoefficientRule = std::function<double(int r, int v)>;
 // Writes `records` records starting at start_jd (value 1 of record r is start_jd + 32 r), the
 // other values from the rule, as little-endian binary64.
 void write_ephemeris(const std::filesystem::path& file, double start_jd, int records, const CoefficientRule& rule);
+
+// Every coefficient nonzero, so that evaluating a series costs its full length (benchmarks).
+double dense_rule(int r, int v);
+
+// A synthetic file "orbixp.bin" written by write_ephemeris in a fresh temporary folder (named
+// from tag), removed with the object. Needs no test framework, so benchmarks use it too.
+class SyntheticEphemeris {
+public:
+    SyntheticEphemeris(const std::string& tag, double start_jd, int records, const CoefficientRule& rule);
+    ~SyntheticEphemeris();
+    SyntheticEphemeris(const SyntheticEphemeris&) = delete;
+    SyntheticEphemeris& operator=(const SyntheticEphemeris&) = delete;
+    const std::filesystem::path& file() const { return file_; }
+
+private:
+    std::filesystem::path dir_, file_;
+};
 
 // Where value v sits in the body blocks: body, sub-interval k, component q (0..2), degree j.
 // Returns false for value 1.

@@ -42,8 +42,6 @@ void set_body(StateVector& y, int body, const Vec3& r, const Vec3& v)
     }
 }
 
-Real dot(const Vec3& a, const Vec3& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
-Real norm(const Vec3& a) { return std::sqrt(dot(a, a)); }
 Vec3 cross(const Vec3& a, const Vec3& b)
 {
     return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
@@ -71,7 +69,7 @@ StateVector lone_mercury_state(PhysicalConstants& k)
 // Kepler motion of (r0, v0) under mu after dt days, by the f and g functions.
 void kepler_propagate(Real mu, const Vec3& r0, const Vec3& v0, Real dt, Vec3& r, Vec3& v)
 {
-    const Real r0n = norm(r0);
+    const Real r0n = length(r0);
     const Real a = 1 / (2 / r0n - dot(v0, v0) / mu);
     const Real n = std::sqrt(mu / (a * a * a));
     const Real sigma = dot(r0, v0) / std::sqrt(mu * a);   // e sin E0
@@ -137,7 +135,7 @@ TEST(ForceModel, RelativisticTermAdvancesMercurysPerihelion43ArcsecondsPerCentur
         const Vec3 r = position_of(y, 1), v = velocity_of(y, 1);
         const Vec3 h = cross(r, v);
         const Vec3 vh = cross(v, h);
-        const Real rn = norm(r);
+        const Real rn = length(r);
         Vec3 e;
         for (int q = 0; q < 3; ++q) e[q] = vh[q] / k.mu[1] - r[q] / rn;
         return e;
@@ -147,7 +145,7 @@ TEST(ForceModel, RelativisticTermAdvancesMercurysPerihelion43ArcsecondsPerCentur
     Integration run;
     integrate(run, k, y0, 0.5L, steps);
     const Vec3 e0 = perihelion(y0), e1 = perihelion(run.yn);
-    const Real turned = std::atan2(norm(cross(e0, e1)), dot(e0, e1)) * RAD_TO_ARCSEC;
+    const Real turned = std::atan2(length(cross(e0, e1)), dot(e0, e1)) * RAD_TO_ARCSEC;
     const Real per_century = turned * 36525 / (run.t - J2000);
     std::cout << "perihelion advance " << static_cast<double>(per_century) << " arcsec per century\n";
     // General relativity: 6 pi GM / (c^2 a (1 - e^2)) per revolution, 42.98" per century.
@@ -158,7 +156,7 @@ TEST(ForceModel, RelativisticTermAdvancesMercurysPerihelion43ArcsecondsPerCentur
 Real zonal_potential(const PhysicalConstants& k, const Mat3& p, const Vec3& m)
 {
     const Vec3 e = mat_apply(p, m);
-    const Real r = norm(e);
+    const Real r = length(e);
     const Real s = e[2] / r;
     const Real legendre[6] = {1, s, (3 * s * s - 1) / 2, (5 * s * s * s - 3 * s) / 2,
                               (35 * s * s * s * s - 30 * s * s + 3) / 8,
@@ -205,7 +203,7 @@ TEST(ForceModel, ZonalTermInTheEquatorOfDate)
         plus[q] += step;
         minus[q] -= step;
         const Real gradient = (zonal_potential(k, p, plus) - zonal_potential(k, p, minus)) / (2 * step);
-        EXPECT_NEAR(g[q], gradient, 1e-7L * norm(g)) << q;
+        EXPECT_NEAR(g[q], gradient, 1e-7L * length(g)) << q;
     }
 }
 
@@ -228,12 +226,12 @@ TEST(ForceModel, MoonAccelerationIsTheEarthsPullPlusTidesAndZonalTerm)
     zonal_acceleration(model, J2000, y, zonal);
     Vec3 moon_helio;
     for (int q = 0; q < 3; ++q) moon_helio[q] = earth[q] + m[q];
-    const Real rm = norm(m), rs = norm(moon_helio), re = norm(earth);
+    const Real rm = length(m), rs = length(moon_helio), re = length(earth);
     for (int q = 0; q < 3; ++q) {
         const Real expected = -(k.gm[3] + k.gm[10]) * m[q] / (rm * rm * rm) - k.k2 * moon_helio[q] / (rs * rs * rs) +
                               k.k2 * earth[q] / (re * re * re) + zonal[q];
         // The factors of this routine are kept in binary64.
-        EXPECT_NEAR(a[q], expected, 1e-15L * norm(a)) << q;
+        EXPECT_NEAR(a[q], expected, 1e-15L * length(a)) << q;
     }
 }
 
@@ -254,7 +252,7 @@ TEST(ForceModel, RelativisticTermActsOnThePlanetsAndTheBarycentreNotOnTheMoon)
     compute_accelerations(without_term, J2000, y, b);
     for (int body = 1; body <= 9; ++body) {
         const Vec3 r = position_of(y, body), v = velocity_of(y, body);
-        const Real rn = norm(r);
+        const Real rn = length(r);
         const Real f = k.kc2 / (rn * rn * rn);
         for (int q = 0; q < 3; ++q) {
             const Real expected = f * ((4 * k.k2 / rn - dot(v, v)) * r[q] + 4 * dot(r, v) * v[q]);

@@ -15,6 +15,7 @@ namespace {
 
 using test_support::ProgramResult;
 using test_support::TempDir;
+using test_support::split_lines;
 
 // The shipped settings file without its run plan: the ten body blocks.
 std::string shipped_blocks()
@@ -34,22 +35,6 @@ ProgramResult run_orbix(const TempDir& dir, const std::string& settings)
 {
     test_support::write_file(dir / "orbixp.ini", settings);
     return test_support::run_program(ORBIX_PATH, dir.path());
-}
-
-std::vector<std::string> split_lines(const std::string& text, const std::string& end)
-{
-    std::vector<std::string> lines;
-    std::size_t at = 0;
-    while (at < text.size()) {
-        const std::size_t next = text.find(end, at);
-        if (next == std::string::npos) {
-            lines.push_back(text.substr(at));
-            break;
-        }
-        lines.push_back(text.substr(at, next - at));
-        at = next + end.size();
-    }
-    return lines;
 }
 
 // Value v (1-based) of record r of an ephemeris file image.

@@ -84,21 +84,17 @@ TEST(TextRead, MissingFileGivesCodeTwo)
     EXPECT_EQ(text_try_open_read(f, (dir / "none.ini").string()), 2);
 }
 
-void read_one_real(const std::filesystem::path& file)
+// Reads one number (an integer or a real) from the file in a death test's child, whose console
+// goes to the standard error that the test matches.
+void read_one_number(const std::filesystem::path& file, bool integer)
 {
     ::dup2(2, 1);
     TextFile f;
     text_open_read(f, file.string());
-    text_read_real(f);
-    std::exit(0);
-}
-
-void read_one_int(const std::filesystem::path& file)
-{
-    ::dup2(2, 1);
-    TextFile f;
-    text_open_read(f, file.string());
-    text_read_int(f);
+    if (integer)
+        text_read_int(f);
+    else
+        text_read_real(f);
     std::exit(0);
 }
 
@@ -107,18 +103,19 @@ TEST(TextRead, MalformedNumberStopsWithError106)
     TempDir dir("text-malformed");
     for (const char* text : {"12,5\n", "abc\n", "1.5x\n", "--\n"}) {
         write_file(dir / "in.txt", text);
-        EXPECT_EXIT(read_one_real(dir / "in.txt"), ::testing::ExitedWithCode(106), "^Runtime error 106 at [^\n]*\\.\n$")
+        EXPECT_EXIT(read_one_number(dir / "in.txt", false), ::testing::ExitedWithCode(106),
+                    "^Runtime error 106 at [^\n]*\\.\n$")
             << text;
     }
     write_file(dir / "in.txt", "2.5\n");
-    EXPECT_EXIT(read_one_int(dir / "in.txt"), ::testing::ExitedWithCode(106), "^Runtime error 106 at ");
+    EXPECT_EXIT(read_one_number(dir / "in.txt", true), ::testing::ExitedWithCode(106), "^Runtime error 106 at ");
 }
 
 TEST(TextRead, EndOfFileStopsWithError100)
 {
     TempDir dir("text-eof");
     write_file(dir / "in.txt", "  \r\n\r\n");
-    EXPECT_EXIT(read_one_real(dir / "in.txt"), ::testing::ExitedWithCode(100), "^Runtime error 100 at ");
+    EXPECT_EXIT(read_one_number(dir / "in.txt", false), ::testing::ExitedWithCode(100), "^Runtime error 100 at ");
 }
 
 TEST(TextWrite, LinesEndWithCrLf)

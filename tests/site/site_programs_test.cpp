@@ -14,12 +14,14 @@
 #include <vector>
 
 #include "ephem/time_scales.hpp"
+#include "tests/site/site_fixture.hpp"
 #include "tests/support/program_runner.hpp"
 
-using test_support::TempDir;
 using test_support::read_file;
 using test_support::run_program;
+using test_support::text_lines;
 using test_support::write_file;
+using site_fixture::Folder;
 
 namespace {
 
@@ -28,15 +30,6 @@ constexpr double SECOND = 1 / 86400.0;
 // Moscow summer time: UT + 3 h + 1 h.
 constexpr double MOSCOW_SUMMER = 4 / 24.0;
 
-// A folder holding the generated ephemeris and, when given, a site file.
-struct Folder {
-    TempDir dir{"site-e2e"};
-    explicit Folder(const std::string& ephris = "")
-    {
-        test_support::copy_e2e_ephemeris(dir.path());
-        if (!ephris.empty()) write_file(dir / "ephris.ini", ephris);
-    }
-};
 
 std::string site_file(const std::string& name, const std::string& lat, const std::string& lon, const std::string& td,
                       const std::string& start, const std::string& finish, const std::string& altitude = "-7")
@@ -47,18 +40,6 @@ std::string site_file(const std::string& name, const std::string& lat, const std
 std::string moscow(const std::string& start, const std::string& finish, const std::string& altitude = "-7")
 {
     return site_file("Moscow", "55 42 0", "37 32 39", "3", start, finish, altitude);
-}
-
-std::vector<std::string> lines_of(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    std::string line;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        lines.push_back(line);
-    }
-    return lines;
 }
 
 // Month of a month header line ("         May   2001 year"), or 0.
@@ -90,7 +71,7 @@ std::vector<SunLine> sun_table(const std::string& text)
 {
     std::vector<SunLine> table;
     int month = 0, year = 0;
-    for (const std::string& line : lines_of(text)) {
+    for (const std::string& line : text_lines(text)) {
         int y;
         if (const int m = header_month(line, y)) {
             month = m, year = y;
@@ -115,7 +96,7 @@ struct SunEcho {
 std::vector<SunEcho> sun_console(const std::string& output)
 {
     std::vector<SunEcho> echoes;
-    for (const std::string& line : lines_of(output)) {
+    for (const std::string& line : text_lines(output)) {
         int d, mo, y, rh, rm, rs, sh, sm, ss;
         if (std::sscanf(line.c_str(), "%d %d %d rise %d h %d m %d s set %d h %d m %d s", &d, &mo, &y, &rh, &rm, &rs, &sh,
                         &sm, &ss) == 9)
@@ -135,7 +116,7 @@ std::vector<TwilightLine> twilight_lines(const std::string& table, const std::st
 {
     std::vector<TwilightLine> result;
     int month = 0, year = 0;
-    for (const std::string& line : lines_of(table)) {
+    for (const std::string& line : text_lines(table)) {
         int y;
         if (const int m = header_month(line, y)) {
             month = m, year = y;
@@ -216,18 +197,7 @@ TEST(Suntab, DefaultRunMatchesTheIndependentEventsAndNumbersItsFiles)
     ASSERT_EQ(run.exit_code, 0) << run.output;
     const std::string table = read_file(f.dir / "EphS11.txt");
     EXPECT_EQ(first_lines(table, 17),
-              "\r\n"
-              "  the Ephemeris for the Point\r\n"
-              "         Moscow\r\n"
-              "                   o   '  \"\r\n"
-              "  the  latitude  55  42  0.00\r\n"
-              "                   o   '  \"\r\n"
-              "  the longitude  37  32 39.00\r\n"
-              "\r\n"
-              "  the difference with Greenwich time is   3.0  in hour\r\n"
-              "\r\n"
-              "  Civil Decret winter or summer Time\r\n"
-              "\r\n"
+              site_fixture::TABLE_HEADER +
               "\r\n"
               "         May   2001 year\r\n"
               "\r\n"
@@ -434,22 +404,7 @@ TEST(Twilight, DefaultRunHeaderFileNamesAndDateLines)
     const auto run = run_program(TWILIGHT_PATH, f.dir.path());
     ASSERT_EQ(run.exit_code, 0);
     const std::string table = read_file(f.dir / "ephes11.txt");
-    EXPECT_EQ(first_lines(table, 15),
-              "\r\n"
-              "  Twilights events for the Point\r\n"
-              "\r\n"
-              "         Moscow\r\n"
-              "                   o   '  \"\r\n"
-              "  the  latitude  55  42  0.00\r\n"
-              "                   o   '  \"\r\n"
-              "  the longitude  37  32 39.00\r\n"
-              "\r\n"
-              "  the difference with Greenwich time is   3.0  in hour\r\n"
-              "\r\n"
-              "  the angle of the Sun above horizon is  -7.0  in degree\r\n"
-              "\r\n"
-              "  Civil Decret winter or summer Time\r\n"
-              "\r\n");
+    EXPECT_EQ(first_lines(table, 15), site_fixture::TWILIGHT_HEADER);
     EXPECT_NE(table.find("\r\n         May   2008 year\r\n\r\n"
                          "  day  twilight finish   twilight start    time between\r\n"
                          "            h   m             h   m           h  m  s\r\n"

@@ -9,6 +9,7 @@
 
 #include "ephem/time_scales.hpp"
 #include "site/site_settings.hpp"
+#include "tests/site/site_fixture.hpp"
 #include "tests/support/program_runner.hpp"
 
 using test_support::TempDir;
@@ -49,36 +50,9 @@ TEST(SiteFile, MissingFileLeavesTheDefaultsAndTheHeaderShowsThem)
     SiteSettings s = site_defaults(SITE_SUNTAB);
     read_site_file(s, SITE_SUNTAB, (dir / "ephris.ini").string());
     site_vector(s);
-    EXPECT_EQ(header_of(s, SITE_SUNTAB, dir),
-              "\r\n"
-              "  the Ephemeris for the Point\r\n"
-              "         Moscow\r\n"
-              "                   o   '  \"\r\n"
-              "  the  latitude  55  42  0.00\r\n"
-              "                   o   '  \"\r\n"
-              "  the longitude  37  32 39.00\r\n"
-              "\r\n"
-              "  the difference with Greenwich time is   3.0  in hour\r\n"
-              "\r\n"
-              "  Civil Decret winter or summer Time\r\n"
-              "\r\n");
+    EXPECT_EQ(header_of(s, SITE_SUNTAB, dir), site_fixture::TABLE_HEADER);
     const SiteSettings t = site_defaults(SITE_TWILIGHT);
-    EXPECT_EQ(header_of(t, SITE_TWILIGHT, dir),
-              "\r\n"
-              "  Twilights events for the Point\r\n"
-              "\r\n"
-              "         Moscow\r\n"
-              "                   o   '  \"\r\n"
-              "  the  latitude  55  42  0.00\r\n"
-              "                   o   '  \"\r\n"
-              "  the longitude  37  32 39.00\r\n"
-              "\r\n"
-              "  the difference with Greenwich time is   3.0  in hour\r\n"
-              "\r\n"
-              "  the angle of the Sun above horizon is  -7.0  in degree\r\n"
-              "\r\n"
-              "  Civil Decret winter or summer Time\r\n"
-              "\r\n");
+    EXPECT_EQ(header_of(t, SITE_TWILIGHT, dir), site_fixture::TWILIGHT_HEADER);
     EXPECT_EQ(s.start_day * 10000 + s.start_month * 100 + s.start_year % 100, 10501);
     EXPECT_EQ(t.start_month * 10000 + t.start_year, 62008);
     EXPECT_EQ(t.finish_day * 100 + t.finish_month, 3107);
@@ -196,6 +170,28 @@ TEST(CivilTime, SummerTimeWindowRunsBetweenTheSaturdaysBeforeTheLastSundays)
     const Real back_2001 = date_to_jd(27, 10, 2001) + 23 / Real(24);
     EXPECT_EQ(civil_offset(s, back_2001 - SECOND), 3 / Real(24) + ONE_HOUR_DAYS);
     EXPECT_EQ(civil_offset(s, back_2001 + SECOND), 3 / Real(24));
+}
+
+TEST(CivilTime, SummerTimeMarkFollowsAChangeForOneDayOfItsYear)
+{
+    const Real on = date_to_jd(24, 3, 2001) + 23 / Real(24);    // summer time starts
+    const Real off = date_to_jd(27, 10, 2001) + 23 / Real(24);  // and ends
+    const Real july = date_to_jd(1, 7, 2001);
+    struct Case {
+        Real t, u;
+        int indent;
+        const char* mark;
+    };
+    const Case cases[] = {
+        {on + SECOND, july, 2, "  Summer Time"},
+        {on + 1 - SECOND, on, 1, " Summer Time"},
+        {on, on, 3, ""},                      // not before the change itself
+        {on + 1 + SECOND, on, 3, ""},          // a day later no more
+        {off + 0.5L, off, 3, "   Winter Time"},
+        {off + 0.5L, date_to_jd(1, 7, 2002), 2, ""},   // the changes of another year
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(summer_time_mark(c.t, c.u, c.indent), c.mark) << static_cast<double>(c.t);
 }
 
 TEST(CivilTime, WeekdaysBeforeAndAfterTheOrigin)

@@ -65,4 +65,31 @@ void copy_e2e_ephemeris(const std::filesystem::path& dir)
                                std::filesystem::copy_options::overwrite_existing);
 }
 
+std::vector<std::string> split_lines(const std::string& text, const std::string& end)
+{
+    std::vector<std::string> lines;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const std::size_t next = text.find(end, at);
+        if (next == std::string::npos) {
+            lines.push_back(text.substr(at));
+            break;
+        }
+        lines.push_back(text.substr(at, next - at));
+        at = next + end.size();
+    }
+    return lines;
+}
+
+std::vector<std::string> text_lines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(line);
+    }
+    return lines;
+}
+
 } // namespace test_support

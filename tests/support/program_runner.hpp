@@ -2,6 +2,7 @@
 #pragma once
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace test_support {
 
@@ -29,6 +30,13 @@ ProgramResult run_program(const std::string& program, const std::filesystem::pat
 
 std::string read_file(const std::filesystem::path& file);
 void write_file(const std::filesystem::path& file, const std::string& text);
+
+// The pieces of text that each end with `end` (e.g. "\r\n" for a report, "\n" for the
+// console), without it; an unterminated last piece is kept, so a missing line end shows.
+std::vector<std::string> split_lines(const std::string& text, const std::string& end);
+
+// Lines of text split at LF, a CR before the LF dropped: the same for a report and the console.
+std::vector<std::string> text_lines(const std::string& text);
 
 // The generated ephemeris of the end-to-end fixture, copied into dir as "orbixp.bin".
 void copy_e2e_ephemeris(const std::filesystem::path& dir);

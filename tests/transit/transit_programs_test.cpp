@@ -15,6 +15,8 @@
 
 namespace {
 
+using test_support::split_lines;
+
 struct KnownTransit {
     std::string planet;
     int year, month, day;
@@ -41,15 +43,6 @@ std::vector<KnownTransit> known_transits(const std::string& planet)
         transits.push_back(t);
     }
     return transits;
-}
-
-std::vector<std::string> split_lines(const std::string& text, const std::string& end)
-{
-    std::vector<std::string> lines;
-    std::size_t from = 0;
-    for (std::size_t at; (at = text.find(end, from)) != std::string::npos; from = at + end.size())
-        lines.push_back(text.substr(from, at - from));
-    return lines;
 }
 
 int month_of(const std::string& name)

@@ -14,6 +14,8 @@
 
 namespace {
 
+using test_support::split_lines;
+
 constexpr Real AU = 149597870;
 const Real SUN_RADIUS = BODY_RADIUS[BODY_SUN];
 
@@ -116,15 +118,6 @@ void write_crossing_ephemeris(const std::filesystem::path& file, double start_jd
 
 // The line of sight passes the Sun's centre at 1/0.3 of the planet's sideways offset.
 double offset_for_miss(Real fraction_of_radius) { return static_cast<double>(0.3L * fraction_of_radius * SUN_RADIUS); }
-
-std::vector<std::string> split_lines(const std::string& text, const std::string& end)
-{
-    std::vector<std::string> lines;
-    std::size_t from = 0;
-    for (std::size_t at; (at = text.find(end, from)) != std::string::npos; from = at + end.size())
-        lines.push_back(text.substr(from, at - from));
-    return lines;
-}
 
 struct SyntheticRun {
     test_support::ProgramResult result;
