@@ -187,7 +187,9 @@ void text_close(TextFile& f)
 
 void console_line(std::string_view text)
 {
-    std::fwrite(text.data(), 1, text.size(), stdout);
-    std::fputc('\n', stdout);
-    std::fflush(stdout);
+    // A console that refuses the line (a full disk behind a redirection) is an I/O failure like
+    // any other: the program must not go on and end with success.
+    const bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size() &&
+                         std::fputc('\n', stdout) != EOF && std::fflush(stdout) == 0;
+    if (!written) run_time_error(IO_WRITE_ERROR, "writing the console");
 }

@@ -46,5 +46,6 @@ void text_write_line(TextFile& f, std::string_view text);
 // Closes the file (flushing a written one; a failed flush stops with error 101).
 void text_close(TextFile& f);
 
-// Console output: one plain line (LF), flushed so progress shows at once.
+// Console output: one plain line (LF), flushed so progress shows at once; a line the console
+// refuses stops the program with run-time error 101.
 void console_line(std::string_view text);

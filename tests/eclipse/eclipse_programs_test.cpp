@@ -1,10 +1,13 @@
 // eclsun and eclmoon end to end: run on the generated ephemeris (1999-2031) in a temporary
 // folder, their reports checked line by line and against well-documented eclipses.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <limits>
 #include <sstream>
@@ -177,6 +180,29 @@ TEST(Eclsun, EclipseLinesHaveTheirColumns)
     EXPECT_LT(partial + central, 85);
 }
 
+// The console echo of each eclipse carries the report's values in its own layout: type code
+// first, "h", "m", "s  ph" between the fields, the central duration as "m" and "s", " km".
+TEST(Eclsun, ConsoleEchoMirrorsEachReportLine)
+{
+    const Catalogue& c = solar_catalogue();
+    ASSERT_EQ(c.console.size() - 2, c.report.size() - 12);
+    for (std::size_t i = 12; i < c.report.size(); ++i) {
+        const std::string& line = c.report[i];
+        SCOPED_TRACE(line);
+        char echo[96];
+        std::snprintf(echo, sizeof echo, "%s%s%5dh%2dm%2ds  ph%s", line.substr(24, 5).c_str(), line.substr(0, 12).c_str(),
+                      field(line, 13, 17), field(line, 18, 20), field(line, 21, 23), line.substr(29, 9).c_str());
+        std::string expected = echo;
+        if (line.size() > 38) {
+            std::snprintf(echo, sizeof echo, "%6dm%2ds%s km", field(line, 39, 44), field(line, 45, 47),
+                          line.substr(47, 8).c_str());
+            expected += echo;
+        }
+        EXPECT_EQ(c.console[i - 10], expected);
+    }
+    EXPECT_EQ(c.console[3], "  T    11.08.1999   11h 3m51s  ph  1.01542     2m34s     105 km");
+}
+
 TEST(Eclsun, FindsTheKnownSolarEclipses)
 {
     const Catalogue& c = solar_catalogue();
@@ -231,6 +257,26 @@ TEST(Eclmoon, ReportHeadAndLines)
     EXPECT_GT(total, 15);
 }
 
+// Each lunar eclipse gives two console lines: the magnitude in 7 with 3, the Pmin and Tmin
+// columns as in the report, longitude and latitude without decimals; then the date.
+TEST(Eclmoon, ConsoleEchoMirrorsEachReportLine)
+{
+    const Catalogue& c = lunar_catalogue();
+    ASSERT_EQ(c.console.size() - 2, 2 * (c.report.size() - 10));
+    for (std::size_t i = 10; i < c.report.size(); ++i) {
+        const std::string& line = c.report[i];
+        SCOPED_TRACE(line);
+        const std::string& echo = c.console[2 * (i - 10) + 2];
+        ASSERT_EQ(echo.size(), 39u) << echo;
+        EXPECT_EQ(echo.substr(0, 23), line.substr(28, 23));   // magnitude, Pmin, Tmin or "--"
+        EXPECT_NEAR(std::stod(echo.substr(23, 8)), real_field(line, 52, 59), 0.5 + 1e-9);
+        EXPECT_NEAR(std::stod(echo.substr(31, 8)), real_field(line, 60, 66), 0.5 + 1e-9);
+        EXPECT_EQ(c.console[2 * (i - 10) + 3], line.substr(0, 12));
+    }
+    EXPECT_EQ(c.console[2], "  0.402    140     --       188     -18");
+    EXPECT_EQ(c.console[3], "  28.07.1999");
+}
+
 TEST(Eclmoon, FindsTheKnownLunarEclipses)
 {
     const Catalogue& c = lunar_catalogue();
@@ -257,6 +303,22 @@ TEST(EclipsePrograms, MissingEphemerisFile)
         const auto result = test_support::run_program(program, dir.path());
         EXPECT_EQ(result.exit_code, 0);
         EXPECT_EQ(result.output, "there is no ephemeris file orbixp.bin\nplease run in this folder simple program orbix.exe\n");
+    }
+}
+
+// A console that refuses the echo lines (standard output on a full device) stops the catalogue
+// with the write error instead of ending with success.
+TEST(EclipsePrograms, RefusedConsoleIsAWriteError)
+{
+    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    for (const char* program : {ECLSUN_PATH, ECLMOON_PATH}) {
+        SCOPED_TRACE(program);
+        TempDir dir("eclipse");
+        test_support::copy_e2e_ephemeris(dir.path());
+        const std::string command = "cd '" + dir.path().string() + "' && '" + program + "' >/dev/full 2>/dev/null </dev/null";
+        const int status = std::system(command.c_str());
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 101);
     }
 }
 
