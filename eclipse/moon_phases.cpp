@@ -25,14 +25,13 @@ bool phase_cosine(Ephemeris& eph, Real t, Real& f)
     eph_fetch(eph, tdb);
     if (!eph.eph_in_range)
         return false;
-    Vec3 moon, barycentre, sun, velocity;
+    Vec3 moon, earth, sun, velocity;
     eph_state(eph, BODY_MOON, tdb, moon, velocity);
-    eph_state(eph, BODY_EARTH, tdb, barycentre, velocity);
+    eph_earth(eph, tdb, earth, velocity);
     eph_state(eph, BODY_SUN, tdb, sun, velocity);
     Vec3 to_earth, to_sun;
     for (int i = 0; i < 3; ++i) {
-        const Real earth = barycentre[i] - eph.earth_moon_mass_fraction * moon[i];
-        const Real geocentric_sun = sun[i] - earth;
+        const Real geocentric_sun = sun[i] - earth[i];
         to_earth[i] = -moon[i];
         to_sun[i] = geocentric_sun - moon[i];
     }

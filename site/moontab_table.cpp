@@ -16,7 +16,9 @@ constexpr int PHASE_COLUMN_WIDTH = 19;
 constexpr Real PHASE_SECANT_STEP = 0.01L;
 constexpr Real PHASE_TIME_TOLERANCE = 1e-7L;
 constexpr int PHASE_SECANT_LIMIT = 20;
-constexpr Real LIGHT_KM_PER_DAY = 299792.458L * 86400;
+// Column headings of the daily table under each month's name.
+constexpr const char* HEADINGS = "  day Moon rise    Moon set    Culmination";
+constexpr const char* UNITS = "          h   m       h   m      h  m  s";
 // How long the scan waits, after a rise in the finish date's row, for that Moon's set.
 constexpr Real LAST_SET_WAIT_DAYS = 2;
 
@@ -41,7 +43,7 @@ void write_row(MoonRows& rows, TextFile& out)
     jd_to_date(n, day, month, year, seconds);   // an integral JD is the noon of its date
     if (month != rows.last_month_shown) {
         rows.last_month_shown = month;
-        write_moon_month_header(out, month, year);
+        write_month_header(out, month, year, HEADINGS, UNITS);
     }
     std::string line = fmt_int(day, 5);
     for (int c = 0; c < MOON_COLUMNS; ++c) {
@@ -53,18 +55,13 @@ void write_row(MoonRows& rows, TextFile& out)
     ++rows.next_row;
 }
 
-// Queues the summer-time lines for a completed cycle: the switch is marked when the scan time t
+// Queues the summer-time line for a completed cycle: the switch is marked when the scan time t
 // (moved by the set's jump to rise + 20 h) lies within one day after it; the window is that of
 // the year of the UT instant u (the culmination, or the set without one).
 void mark_summer_time(MoonRows& rows, Real t, Real u, std::int32_t row)
 {
-    std::int16_t day, month, year;
-    Real seconds;
-    jd_to_date(u, day, month, year, seconds);
-    Real start, end;
-    summer_time_window(year, start, end);
-    if (0 < t - start && t - start < 1) moon_rows_mark(rows, row, "   Summer Time");
-    if (0 < t - end && t - end < 1) moon_rows_mark(rows, row, "   Winter Time");
+    const std::string mark = summer_time_mark(t, u, 3);
+    if (!mark.empty()) moon_rows_mark(rows, row, mark);
 }
 
 // Whether the Moon's scan has more to find for the rows: until its time passes the end of the
@@ -107,8 +104,7 @@ bool phase_longitude_residual(Ephemeris& eph, PhaseState state, Real t, Real& re
             eph_fetch(eph, tdb - tau);
             if (!eph.eph_in_range) return false;
             eph_geocentric(eph, bodies[k], tdb - tau, position, velocity);
-            tau = std::sqrt(position[0] * position[0] + position[1] * position[1] + position[2] * position[2]) /
-                  LIGHT_KM_PER_DAY;
+            tau = length(position) / LIGHT_KM_PER_DAY;
         }
         const Vec3 v = mat_apply(precession, position);
         longitude[k] = std::atan2(std::cos(eps) * v[1] + std::sin(eps) * v[2], v[0]);
@@ -160,15 +156,6 @@ const char* moon_placeholder(MoonColumn column)
     return PLACEHOLDER[column];
 }
 
-void write_moon_month_header(TextFile& out, std::int16_t month, std::int16_t year)
-{
-    text_write_line(out, "");
-    text_write_line(out, fmt_text(MONTH_NAMES[month], 13) + fmt_int(year, 6) + " year");
-    text_write_line(out, "");
-    text_write_line(out, std::string("  day Moon rise    Moon set") + "    Culmination");
-    text_write_line(out, std::string("          h   m       h   m") + "      h  m  s");
-}
-
 void moon_rows_begin(MoonRows& rows, Real start_jd, Real finish_jd)
 {
     rows = MoonRows{};
@@ -198,12 +185,7 @@ void moon_rows_finish(MoonRows& rows, TextFile& out)
 void write_moon_table(SiteRun& run)
 {
     const SiteSettings& s = run.settings;
-    const EventParameters p = event_parameters(SITE_MOONTAB, s);
-    SkyState sky;
-    sky.eph = &run.eph;
-    sky.site = s.site;
-    EventSearch search;
-    scan_start(search, p, sky, SITE_MOONTAB, s.start_jd);
+    auto [p, sky, search] = site_scan_start(run, SITE_MOONTAB);
     // A Moon already up at the first point is followed to its set first; that cycle's rise
     // lies before the scan and stays unknown.
     if (search.current.altitude > search.target) search.state = SearchState::SEEKING_SET;

@@ -30,9 +30,6 @@ std::string moon_event_text(MoonColumn column, Real civil_jd);
 // Placeholder of a column, as wide as its event text.
 const char* moon_placeholder(MoonColumn column);
 
-// Month header of the daily table: month name, year and the two column title lines.
-void write_moon_month_header(TextFile& out, std::int16_t month, std::int16_t year);
-
 // The rows under construction. Events arrive in time order; a row is written as soon as an
 // event of a later row arrives (or at the end), so the rows come out in date order.
 struct MoonRows {

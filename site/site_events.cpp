@@ -9,7 +9,6 @@ namespace {
 // 180/pi and 34 arcminutes of refraction, as extended constants.
 constexpr Real DEGREES_PER_RADIAN = 57.2957795130823208767L;
 constexpr Real REFRACTION_DEGREES = 0.566666666666666666663L;
-constexpr Real LIGHT_KM_PER_DAY = 299792.458L * 86400;
 
 // The secant iterations settle in a handful of steps; this many means they never will.
 constexpr int MAX_SECANT_ITERATIONS = 50;

@@ -17,26 +17,20 @@
 #include "ephem/time_scales.hpp"
 #include "site/site_settings.hpp"
 #include "tests/moontab/known_phases.hpp"
+#include "tests/site/site_fixture.hpp"
 #include "tests/support/program_runner.hpp"
 
 using test_support::read_file;
 using test_support::run_program;
-using test_support::TempDir;
-using test_support::write_file;
 
 namespace {
 
 constexpr double MINUTE = 1 / 1440.0;
 constexpr double HOUR = 1 / 24.0;
 
-// A folder with the generated ephemeris and, when given, a site file.
-struct Folder {
-    TempDir dir{"moontab-e2e"};
-    explicit Folder(const std::string& ephris = "")
-    {
-        test_support::copy_e2e_ephemeris(dir.path());
-        if (!ephris.empty()) write_file(dir / "ephris.ini", ephris);
-    }
+// A folder with the generated ephemeris and, when given, a site file, to run moontab in.
+struct Folder : site_fixture::Folder {
+    explicit Folder(const std::string& ephris = "") : site_fixture::Folder(ephris, "moontab-e2e") {}
     test_support::ProgramResult run() const { return run_program(MOONTAB_PATH, dir.path()); }
 };
 
@@ -44,17 +38,6 @@ std::string site_file(const std::string& name, const std::string& lat, const std
                       const std::string& start, const std::string& finish)
 {
     return name + "\r\n" + lat + "\r\n" + lon + "\r\n" + td + "\r\n" + start + "\r\n" + finish + "\r\n";
-}
-
-std::vector<std::string> lines_of(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        lines.push_back(line);
-    }
-    return lines;
 }
 
 // One row of the daily table, with its date (from the month header above it).
@@ -76,7 +59,7 @@ MoonTable parse_table(const std::string& text)
     static const std::regex header(R"(^ *([A-Za-z]+) +(\d+) year$)");
     static const std::regex row(R"(^ {0,4}\d{1,5}(.{9})(.{12})(.{16})$)");
     MoonTable t;
-    t.lines = lines_of(text);
+    t.lines = test_support::text_lines(text);
     int month = 0, year = 0;
     bool phases = false;
     for (std::size_t i = 0; i < t.lines.size(); ++i) {
@@ -155,12 +138,9 @@ TEST(MoontabProgram, DefaultRunWritesEphM11ThenEphM12WithTheMoontabHeader)
     ASSERT_EQ(run.second.exit_code, 0);
     EXPECT_TRUE(std::filesystem::exists(run.folder.dir / "EphM12.txt"));
     EXPECT_EQ(read_file(run.folder.dir / "EphM12.txt"), run.table);
-    const std::string header =
-        "\r\n  the Ephemeris for the Point\r\n         Moscow\r\n                   o   '  \"\r\n"
-        "  the  latitude  55  42  0.00\r\n                   o   '  \"\r\n  the longitude  37  32 39.00\r\n\r\n"
-        "  the difference with Greenwich time is   3.0  in hour\r\n\r\n  Civil Decret winter or summer Time\r\n\r\n"
-        "\r\n         May   2001 year\r\n\r\n  day Moon rise    Moon set    Culmination\r\n"
-        "          h   m       h   m      h  m  s\r\n";
+    const std::string header = site_fixture::TABLE_HEADER +
+                               "\r\n         May   2001 year\r\n\r\n  day Moon rise    Moon set    Culmination\r\n"
+                               "          h   m       h   m      h  m  s\r\n";
     EXPECT_EQ(run.table.substr(0, header.size()), header);
 }
 
@@ -170,7 +150,7 @@ TEST(MoontabProgram, DefaultRunHasOneRowPerDateAlsoOnTheConsole)
     const MoonTable t = parse_table(run.table);
     expect_one_row_per_date(t, 1, 5, 2001, 29, 8, 2001);
     std::vector<std::string> console_rows;
-    for (const std::string& l : lines_of(run.first.output))
+    for (const std::string& l : test_support::text_lines(run.first.output))
         if (l.size() == 42) console_rows.push_back(l);
     ASSERT_EQ(console_rows.size(), t.rows.size());
     for (std::size_t i = 0; i < t.rows.size(); ++i) EXPECT_EQ(console_rows[i], t.rows[i].text);
@@ -230,6 +210,19 @@ TEST(MoontabProgram, PhaseTableAgreesWithThePublishedPhasesInCivilTime)
     EXPECT_EQ(t.phase_rows[0], std::string(19, ' ') + "  30.04.2001 21h      7.05.2001 17h     15.05.2001 14h   ");
     EXPECT_EQ(t.phase_rows[1].substr(0, 19), "  23.05.2001  6h   ");
     EXPECT_EQ(t.phase_rows[4], "  19.08.2001  6h     25.08.2001 23h      3.09.2001  1h   ");
+    // The unfinished last row is not ended.
+    const std::string last = "3.09.2001  1h   ";
+    EXPECT_EQ(run.table.substr(run.table.size() - last.size()), last);
+    // Console fields: state 3, day 8, two-digit month, year 4, hour 3 "h", minutes 2 "m".
+    int strict = 0;
+    for (const std::string& l : test_support::text_lines(run.first.output)) {
+        int state, day, month, year, hours, minutes;
+        char text[64];
+        if (std::sscanf(l.c_str(), "%d %d.%d.%d %dh %dm", &state, &day, &month, &year, &hours, &minutes) != 6) continue;
+        std::snprintf(text, sizeof text, "%3d%8d.%02d.%4d%3dh%2dm", state, day, month, year, hours, minutes);
+        strict += l == text;
+    }
+    EXPECT_EQ(strict, 18);
 }
 
 // The lines before the row of the cycle whose scan time after its set (rise + 20 h) lies

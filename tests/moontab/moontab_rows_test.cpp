@@ -2,7 +2,6 @@
 // date in date order, month headers and summer-time lines, on synthetic events.
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -31,15 +30,6 @@ struct Written {
     long dropped = 0;
 };
 
-std::vector<std::string> split_lines(const std::string& text, const std::string& end)
-{
-    std::vector<std::string> lines;
-    std::size_t from = 0;
-    for (std::size_t at; (at = text.find(end, from)) != std::string::npos; from = at + end.size())
-        lines.push_back(text.substr(from, at - from));
-    return lines;
-}
-
 // Runs events (and marks, by row) through rows spanning the given dates of 2001.
 Written run_rows(int first_day, int first_month, int last_day, int last_month, const std::vector<Event>& events,
                  const std::vector<std::pair<std::int32_t, std::string>>& marks = {})
@@ -55,9 +45,9 @@ Written run_rows(int first_day, int first_month, int last_day, int last_month, c
     for (const Event& e : events) moon_rows_add(rows, out, e.column, e.civil_jd);
     moon_rows_finish(rows, out);
     Written w;
-    w.console = split_lines(testing::internal::GetCapturedStdout(), "\n");
+    w.console = test_support::split_lines(testing::internal::GetCapturedStdout(), "\n");
     text_close(out);
-    w.table = split_lines(test_support::read_file(name), "\r\n");
+    w.table = test_support::split_lines(test_support::read_file(name), "\r\n");
     w.dropped = rows.dropped;
     return w;
 }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "ephem/time_scales.hpp"
+#include "site/site_settings.hpp"
 #include "tests/site/site_fixture.hpp"
 #include "tests/support/program_runner.hpp"
 
@@ -55,6 +56,27 @@ int header_month(const std::string& line, int& year)
     return 0;
 }
 
+// printf text: a line rebuilt from the numbers read back out of it, in the table's fields.
+template <typename... Values>
+std::string formatted(const char* format, Values... values)
+{
+    char text[200];
+    std::snprintf(text, sizeof text, format, values...);
+    return text;
+}
+
+// Whether the end of a table line is a weekday name right-aligned in `width`, then nothing or
+// the summer-time mark after `indent` blanks.
+bool is_weekday_and_mark(const std::string& rest, int width, int indent)
+{
+    bool weekday = false;
+    for (const char* name : WEEKDAY_NAMES)
+        weekday = weekday || rest.substr(0, width) == std::string(width - 9, ' ') + name;
+    const std::string mark = rest.size() > static_cast<std::size_t>(width) ? rest.substr(width) : "";
+    const std::string blanks(indent, ' ');
+    return weekday && (mark.empty() || mark == blanks + "Summer Time" || mark == blanks + "Winter Time");
+}
+
 double civil_jd(int day, int month, int year, int h, int m, double s)
 {
     return static_cast<double>(date_to_jd(day, month, year)) + (h * 3600 + m * 60 + s) * SECOND;
@@ -83,6 +105,11 @@ std::vector<SunLine> sun_table(const std::string& text)
                         &l.set_m, &l.length_h, &l.length_m, &l.length_s, &l.culm_h, &l.culm_m, &l.culm_s, &used) == 11) {
             l.month = month, l.year = year;
             l.rest = line.substr(used);
+            // Field widths: day 5, rise 5 4, set 8 4, length 7 3 6.2, culmination 7 3 6.2.
+            EXPECT_EQ(line.substr(0, used), formatted("%5d%5d%4d%8d%4d%7d%3d%6.2f%7d%3d%6.2f", l.day, l.rise_h, l.rise_m,
+                                                      l.set_h, l.set_m, l.length_h, l.length_m, l.length_s, l.culm_h,
+                                                      l.culm_m, l.culm_s));
+            EXPECT_TRUE(is_weekday_and_mark(l.rest, 13, 2)) << line;
             table.push_back(l);
         }
     }
@@ -99,8 +126,10 @@ std::vector<SunEcho> sun_console(const std::string& output)
     for (const std::string& line : text_lines(output)) {
         int d, mo, y, rh, rm, rs, sh, sm, ss;
         if (std::sscanf(line.c_str(), "%d %d %d rise %d h %d m %d s set %d h %d m %d s", &d, &mo, &y, &rh, &rm, &rs, &sh,
-                        &sm, &ss) == 9)
+                        &sm, &ss) == 9) {
+            EXPECT_EQ(line, formatted("%4d%3d%5d  rise%4d h%4d m%4d s  set%4d h%4d m%4d s", d, mo, y, rh, rm, rs, sh, sm, ss));
             echoes.push_back({civil_jd(d, mo, y, rh, rm, rs), civil_jd(d, mo, y, sh, sm, ss)});
+        }
     }
     return echoes;
 }
@@ -124,8 +153,27 @@ std::vector<TwilightLine> twilight_lines(const std::string& table, const std::st
         }
         int d, mh, mm, eh, em, bh, bm, used = 0;
         double bs;
-        if (std::sscanf(line.c_str(), "%d %d %d %d %d %d %d %lf%n", &d, &mh, &mm, &eh, &em, &bh, &bm, &bs, &used) == 8)
+        if (std::sscanf(line.c_str(), "%d %d %d %d %d %d %d %lf%n", &d, &mh, &mm, &eh, &em, &bh, &bm, &bs, &used) == 8) {
+            // Field widths: day 5, morning 7 4, evening 14 4, time between 12 3 6.2.
+            EXPECT_EQ(line.substr(0, used), formatted("%5d%7d%4d%14d%4d%12d%3d%6.2f", d, mh, mm, eh, em, bh, bm, bs));
+            EXPECT_TRUE(is_weekday_and_mark(line.substr(used), 11, 1)) << line;
             result.push_back({d, month, year, eh, 0, 0, line.substr(used)});
+        }
+    }
+    // Console: a date line per UT day, with the two times and the mark of a line written on it.
+    for (const std::string& line : text_lines(output)) {
+        int d, m, y, used = 0;
+        if (line.rfind(" date", 0) != 0 || std::sscanf(line.c_str(), " date%d.%d.%d%n", &d, &m, &y, &used) != 3) continue;
+        std::string expected = formatted(" date%4d.%2d.%4d", d, m, y);
+        int h1, m1, s1, h2, m2, s2, after = 0;
+        const std::string times = line.substr(used);
+        if (std::sscanf(times.c_str(), "%d h %d m %d s %d h %d m %d s%n", &h1, &m1, &s1, &h2, &m2, &s2, &after) == 6) {
+            expected += formatted("%6d h%4d m%4d s%6d h%4d m%4d s", h1, m1, s1, h2, m2, s2);
+            const std::string mark = times.substr(after);
+            EXPECT_TRUE(mark.empty() || mark == " Summer Time" || mark == " Winter Time") << line;
+            expected += mark;
+        }
+        EXPECT_EQ(line, expected);
     }
     const std::regex time(R"((\d+) h +(\d+) m +(\d+) s)");
     std::vector<double> seconds;
