@@ -6,6 +6,7 @@
 #include "eclipse/besselian.hpp"
 #include "eclipse/eclipse_path.hpp"
 #include "eclipse/local_circumstances.hpp"
+#include "eclipse/partial_zone.hpp"
 #include "eclipse/saros.hpp"
 #include "eclipse/shadow.hpp"
 #include "ephem/lunation.hpp"
@@ -183,8 +184,12 @@ void write_map_files(Ephemeris& eph, const Conventions& conventions, const MapSe
         if (with_kml)
             write_lines(outputs, folder + kml_file_name(first),
                         eclipse_kml(shown, "Central solar eclipses " + std::to_string(first) + " to " + std::to_string(last)));
-        // The atlas also offers the partial eclipses of those years, with their elements.
+        // The atlas also offers the partial eclipses of those years, with their elements, and
+        // every solar eclipse's partial zone.
         std::vector<std::vector<std::string>> atlas_elements = elements;
+        std::vector<AtlasZone> zones;
+        for (const MappedEclipse& m : shown)
+            if (m.has_elements) zones.push_back({m.summary.date, partial_zone_curves(m.elements)});
         for (const SolarEclipse& e : partial) {
             const int year = year_of(e.time);
             BesselianElements partial_elements;
@@ -194,6 +199,7 @@ void write_map_files(Ephemeris& eph, const Conventions& conventions, const MapSe
                 partial_eclipse_summary(e, eclipse_gamma(ctx, e), solar_saros(lunation_number(e.time)));
             atlas_elements.push_back(besselian_csv_row(summary.date, summary.greatest_ut, summary.type, partial_elements));
             page_map.eclipses.push_back(summary);
+            zones.push_back({summary.date, partial_zone_curves(partial_elements)});
         }
         std::vector<AtlasLunarEclipse> lunar_shown;
         for (const LunarEclipse& e : lunar) {
@@ -202,7 +208,7 @@ void write_map_files(Ephemeris& eph, const Conventions& conventions, const MapSe
             lunar_shown.push_back(atlas_lunar_eclipse(ctx, e));
             page_map.eclipses.push_back(lunar_shown.back().summary);
         }
-        write_lines(outputs, folder + atlas_span_file_name(first), atlas_span_script(first, geojson, atlas_elements, lunar_shown));
+        write_lines(outputs, folder + atlas_span_file_name(first), atlas_span_script(first, geojson, atlas_elements, lunar_shown, zones));
         tell(map_file_name(first) + fmt_int(first, 6) + " - " + fmt_int(last, 4) +
              fmt_int(static_cast<long long>(shown.size()), 5) + " central eclipses");
         atlas.push_back(std::move(page_map));
