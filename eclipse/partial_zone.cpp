@@ -1,5 +1,6 @@
 #include "eclipse/partial_zone.hpp"
 
+#include <array>
 #include <cmath>
 #include <optional>
 
@@ -10,22 +11,44 @@ namespace ephris {
 namespace {
 
 constexpr Real HOURS_PER_DAY = 24;
-// The limits: their points every minute, the penumbra's edge sampled every 5 degrees about the
-// axis for the changes of sign of the magnitude's rate, each then halved to 1e-14 of a turn.
-constexpr Real LIMIT_STEP = 1.0L / 60;
-constexpr int EDGE_SAMPLES = 72;
-constexpr int HALVINGS = 48;
+// The limits: their points every two minutes, the penumbra's edge sampled every 15 degrees about
+// the axis for the changes of sign of the magnitude's rate, each then found to 1e-12 radians;
+// where the edge leaves the ground between two samples, its last point on the ground to 2^-30
+// of the samples' step (close to the horizon the limit's point lies next to it).
+constexpr Real LIMIT_STEP = 2.0L / 60;
+constexpr int EDGE_SAMPLES = 24;
+constexpr int GROUND_HALVINGS = 30;
+constexpr int ZERO_STEP_LIMIT = 60;
+constexpr Real ZERO_TOLERANCE = 1e-12L;
 // The magnitude's rate at a place: a central difference over this many hours either side.
 constexpr Real RATE_STEP = 1e-4L;
-constexpr Real TOUCH_STEP = 0.01L;
+// A limit's point stays outside the penumbra at every step with the Sun up but those of the
+// touch (this many hours either side of it): the edge does not sweep over it at another time.
+constexpr Real TOUCH_SPAN = 2 * LIMIT_STEP;
+// Between the steps, the limits' points are filled in down to this spacing (km), halving the
+// step up to FILL_DEPTH times; a gap wider than GAP_KM left after that cuts the curve.
+constexpr Real LIMIT_SPACING_KM = 100;
+constexpr int FILL_DEPTH = 10;
+constexpr Real GAP_KM = 10 * LIMIT_SPACING_KM;
 // The maxima on the horizon are followed on the plane of (angle along the horizon, radians;
 // time, hours scaled by HOUR_SCALE: the shadow crosses about half an Earth radius an hour) in
-// steps of HORIZON_STEP (about 25 km), with the derivatives' differences DIFFERENCE_STEP.
+// steps of HORIZON_STEP (about 25 km, shorter where the horizon runs faster over the ground),
+// with the derivatives' differences DIFFERENCE_STEP; the corrector's Newton steps stop at
+// CORRECTED of the gradient's size.
 constexpr Real HOUR_SCALE = 0.5L;
 constexpr Real HORIZON_STEP = 0.004L;
 constexpr int HORIZON_STEP_LIMIT = 4000;
 constexpr Real DIFFERENCE_STEP = 1e-6L;
+constexpr int CORRECTOR_LIMIT = 8;
+constexpr Real CORRECTED = 1e-12L;
 constexpr int NEWTON_LIMIT = 40;
+constexpr Real NEWTON_MARGIN = 1e-6L;   // hours
+// The limits' ends: the last instant with a point to END_TOLERANCE hours, and the end on the
+// horizon within END_REACH hours and END_GAP_KM of it (else the limit ends at that point: it
+// folds back in time before it reaches the horizon).
+constexpr Real END_TOLERANCE = 1e-6L;
+constexpr Real END_REACH = 1e-3L;
+constexpr Real END_GAP_KM = 25;
 // Two ends of curves on the horizon closer than this (radians, hours) are one.
 constexpr Real SAME_END = 1e-4L;
 // The curves keep the points that stand more than this from the chord of their neighbours, km.
@@ -55,6 +78,15 @@ Plane plane_at(const BesselianElements& e, Real t)
     p.l1 = besselian_value(e.l1, t);
     p.l2 = besselian_value(e.l2, t);
     return p;
+}
+
+// The planes at every LIMIT_STEP of the eclipse's span.
+std::vector<Plane> planes_of_minutes(const BesselianElements& e)
+{
+    std::vector<Plane> planes;
+    const int steps = static_cast<int>(std::ceil((e.last - e.first) / LIMIT_STEP));
+    for (int k = 0; k <= steps; ++k) planes.push_back(plane_at(e, std::fmin(e.first + k * LIMIT_STEP, e.last)));
+    return planes;
 }
 
 // The plane at t and a little before and after it, for the rates of places fixed on the Earth.
@@ -111,6 +143,17 @@ Real magnitude_rate(const BesselianElements& e, const Instant& n, const Vec3& po
     return (magnitude_at(e, n.after, point) - magnitude_at(e, n.before, point)) / (2 * RATE_STEP);
 }
 
+// Whether the place touched by the edge at t stands outside the penumbra at every other minute
+// at which the axis is above its horizon (the geodetic vertical; below it the place's projection
+// on the plane means nothing).
+bool outside_at_other_minutes(const BesselianElements& e, const std::vector<Plane>& minutes, const Vec3& point, Real t)
+{
+    const Vec3 vertical{point[0], point[1], point[2] / (ELLIPSOID_POLAR_RATIO * ELLIPSOID_POLAR_RATIO)};
+    for (const Plane& p : minutes)
+        if (std::fabs(p.t - t) > TOUCH_SPAN && dot(vertical, p.k) > 0 && magnitude_at(e, p, point) > 0) return false;
+    return true;
+}
+
 // A point of a curve while it is traced: Earth-fixed, Earth radii, and its instant (hours).
 struct RawPoint {
     Vec3 point{};
@@ -136,8 +179,8 @@ HorizonValues horizon_values(const BesselianElements& e, Real theta, Real t)
 }
 
 // The place on the horizon near (theta, t) whose maximum there has magnitude 0, by Newton's
-// method on both; none when it does not settle within a step of the limits around t.
-std::optional<HorizonEnd> horizon_end(const BesselianElements& e, Real theta, Real t)
+// method on both; none when it does not settle between the instants t_low and t_high.
+std::optional<HorizonEnd> horizon_end(const BesselianElements& e, Real theta, Real t, Real t_low, Real t_high)
 {
     const Real start = t;
     for (int n = 0; n < NEWTON_LIMIT; ++n) {
@@ -152,7 +195,10 @@ std::optional<HorizonEnd> horizon_end(const BesselianElements& e, Real theta, Re
         theta -= d_theta;
         t -= d_t;
         if (std::fabs(t - start) > 2 * LIMIT_STEP) return std::nullopt;
-        if (std::fabs(d_theta) < 1e-13L && std::fabs(d_t) < 1e-13L) return HorizonEnd{theta, t, false};
+        if (std::fabs(d_theta) < 1e-13L && std::fabs(d_t) < 1e-13L) {
+            if (t < t_low - NEWTON_MARGIN || t > t_high + NEWTON_MARGIN) return std::nullopt;
+            return HorizonEnd{theta, t, false};
+        }
     }
     return std::nullopt;
 }
@@ -162,61 +208,91 @@ RawPoint horizon_raw(const BesselianElements& e, Real theta, Real t)
     return {horizon_point(e, plane_at(e, t), theta), t};
 }
 
-// The point of the penumbra's edge on the ground at the angle q about the axis (from the plane's
-// north, towards xi), whose radius there depends on the point's height zeta above the plane.
-bool edge_point(const BesselianElements& e, const Plane& p, Real q, Vec3& point)
+// The point of the penumbra's edge on the ground in the direction (sin q, cos q) about the axis
+// (q from the plane's north, towards xi), whose radius there depends on the point's height zeta
+// above the plane.
+bool edge_point(const BesselianElements& e, const Plane& p, Real sq, Real cq, Vec3& point)
 {
     Real radius = p.l1;
     for (int n = 0; n < 4; ++n) {
-        if (!ground_at(e, p, p.x + radius * std::sin(q), p.y + radius * std::cos(q), false, point)) return false;
+        if (!ground_at(e, p, p.x + radius * sq, p.y + radius * cq, false, point)) return false;
         radius = p.l1 - dot(point, p.k) * e.tan_f1;
     }
     return true;
 }
 
 // The limits' points at t: the points of the edge where the magnitude's rate changes sign
-// through a maximum, on the left of the shadow's motion (north) or on its right (south).
+// through a maximum, on the left of the shadow's motion (north) or on its right (south); near
+// the horizon a side may have more than one.
 struct LimitPoints {
-    std::optional<Vec3> north, south;
+    std::vector<Vec3> side[2];   // north, south
 };
-LimitPoints limits_at(const BesselianElements& e, Real t)
+LimitPoints limits_at(const BesselianElements& e, const std::vector<Plane>& minutes, Real t)
 {
     const Instant n = instant_at(e, t);
+    // The samples' directions about the axis are unit vectors (sin q, cos q); a direction
+    // between two of them, their weighted sum made a unit vector again (no angle is needed).
     struct Sample {
-        Real q = 0;
+        Real sq = 0, cq = 1;
         bool on_ground = false;
         Real rate = 0;
         Vec3 point{};
     };
-    const auto sample = [&](Real q) {
+    const auto sample = [&](Real sq, Real cq) {
         Sample s;
-        s.q = q;
-        s.on_ground = edge_point(e, n.at, q, s.point);
+        const Real norm = std::hypot(sq, cq);
+        s.sq = sq / norm;
+        s.cq = cq / norm;
+        s.on_ground = edge_point(e, n.at, s.sq, s.cq, s.point);
         if (s.on_ground) s.rate = magnitude_rate(e, n, s.point);
         return s;
     };
+    const auto between = [&](const Sample& a, const Sample& b, Real w) {
+        return sample((1 - w) * a.sq + w * b.sq, (1 - w) * a.cq + w * b.cq);
+    };
+    const auto apart = [](const Sample& a, const Sample& b) { return std::hypot(a.sq - b.sq, a.cq - b.cq); };
     // Between a sample on the ground and one off it, the last point of the edge on the ground
     // (the limit's point may lie between, close to the horizon).
     const auto last_on_ground = [&](Sample on, Sample off) {
-        for (int h = 0; h < HALVINGS; ++h) {
-            const Sample middle = sample((on.q + off.q) / 2);
+        for (int h = 0; h < GROUND_HALVINGS; ++h) {
+            const Sample middle = between(on, off, 0.5L);
             (middle.on_ground ? on : off) = middle;
         }
         return on;
     };
     LimitPoints found;
-    Sample previous = sample(0);
+    static const std::vector<std::array<Real, 2>> directions = [] {
+        std::vector<std::array<Real, 2>> d;
+        for (int k = 0; k <= EDGE_SAMPLES; ++k) d.push_back({std::sin(2 * PI * k / EDGE_SAMPLES), std::cos(2 * PI * k / EDGE_SAMPLES)});
+        return d;
+    }();
+    Sample previous = sample(directions[0][0], directions[0][1]);
     for (int k = 1; k <= EDGE_SAMPLES; ++k) {
-        const Sample next = sample(2 * PI * k / EDGE_SAMPLES);
+        const Sample next = sample(directions[k][0], directions[k][1]);
         Sample low = previous, high = next;
         if (previous.on_ground != next.on_ground)
             (previous.on_ground ? high : low) = previous.on_ground ? last_on_ground(previous, next) : last_on_ground(next, previous);
         if (low.on_ground && high.on_ground && (low.rate > 0) != (high.rate > 0)) {
+            // The zero by regula falsi (the Illinois form: an end kept twice has its rate halved).
             bool on_ground = true;
-            for (int h = 0; h < HALVINGS && on_ground; ++h) {
-                const Sample middle = sample((low.q + high.q) / 2);
+            Real low_rate = low.rate, high_rate = high.rate;
+            int kept = 0;
+            for (int h = 0; h < ZERO_STEP_LIMIT && on_ground && apart(low, high) > ZERO_TOLERANCE; ++h) {
+                const Sample middle = between(low, high, low_rate / (low_rate - high_rate));
                 on_ground = middle.on_ground;
-                if (on_ground) ((middle.rate > 0) == (low.rate > 0) ? low : high) = middle;
+                if (!on_ground) break;
+                if (middle.rate == 0) { low = high = middle; break; }
+                if ((middle.rate > 0) == (low_rate > 0)) {
+                    low = middle;
+                    low_rate = middle.rate;
+                    if (kept > 0) high_rate /= 2;
+                    kept = kept > 0 ? kept + 1 : 1;
+                } else {
+                    high = middle;
+                    high_rate = middle.rate;
+                    if (kept < 0) low_rate /= 2;
+                    kept = kept < 0 ? kept - 1 : -1;
+                }
             }
             // The side: the shadow's motion relative to the point (u' v') against the point's
             // place relative to the axis (-u, -v).
@@ -224,67 +300,120 @@ LimitPoints limits_at(const BesselianElements& e, Real t)
             const Real u = n.at.x - dot(point, n.at.i), v = n.at.y - dot(point, n.at.j);
             const Real du = (n.after.x - dot(point, n.after.i)) - (n.before.x - dot(point, n.before.i));
             const Real dv = (n.after.y - dot(point, n.after.j)) - (n.before.y - dot(point, n.before.j));
-            std::optional<Vec3>& side = u * dv - v * du > 0 ? found.north : found.south;
-            // A limit's point: outside the penumbra a little before and after (the edge touches
-            // it from outside at its maximum).
-            const bool touched = magnitude_at(e, plane_at(e, t - TOUCH_STEP), point) < 0 &&
-                                 magnitude_at(e, plane_at(e, t + TOUCH_STEP), point) < 0;
-            if (on_ground && touched && !side) side = point;
+            if (on_ground && outside_at_other_minutes(e, minutes, point, t)) found.side[u * dv - v * du > 0 ? 0 : 1].push_back(point);
         }
         previous = next;
     }
     return found;
 }
 
+// Of a side's points, the one nearest `near`.
+Vec3 nearest_point(const std::vector<Vec3>& points, const Vec3& near)
+{
+    const Vec3* best = &points.front();
+    for (const Vec3& p : points)
+        if (length(difference(p, near)) < length(difference(*best, near))) best = &p;
+    return *best;
+}
+
+// The points of a side's limit between a and b, at instants halved between theirs until the
+// points stand LIMIT_SPACING_KM apart or closer (the limit runs fast over the ground near the
+// horizon and near a pole).
+void fill_limit(const BesselianElements& e, const std::vector<Plane>& minutes, int side, const RawPoint& a, const RawPoint& b,
+                int depth, RawCurve& out)
+{
+    if (depth == 0 || length(difference(a.point, b.point)) * e.earth_radius <= LIMIT_SPACING_KM) return;
+    const Real t = (a.t + b.t) / 2;
+    const std::vector<Vec3> found = limits_at(e, minutes, t).side[side];
+    if (found.empty()) return;
+    const RawPoint middle{nearest_point(found, scaled(sum(a.point, b.point), 0.5L)), t};
+    fill_limit(e, minutes, side, a, middle, depth - 1, out);
+    out.push_back(middle);
+    fill_limit(e, minutes, side, middle, b, depth - 1, out);
+}
+
 // The limits over the eclipse, each side's curves from the horizon to the horizon, with the ends
 // on the horizon.
-void trace_limits(const BesselianElements& e, std::vector<RawCurve>& north, std::vector<RawCurve>& south,
-                  std::vector<HorizonEnd>& ends)
+void trace_limits(const BesselianElements& e, const std::vector<Plane>& minutes, std::vector<RawCurve>& north,
+                  std::vector<RawCurve>& south, std::vector<HorizonEnd>& ends)
 {
     struct Side {
         std::vector<RawCurve>* curves;
         RawCurve open;
     };
     Side sides[2] = {{&north, {}}, {&south, {}}};
-    const auto add_end = [&](Side& side, const RawPoint& near, bool at_start) {
-        const std::optional<HorizonEnd> end = horizon_end(e, horizon_angle(plane_at(e, near.t), near.point), near.t);
-        if (!end) return;
-        ends.push_back(*end);
-        const RawPoint p = horizon_raw(e, end->theta, end->t);
-        side.open.insert(at_start ? side.open.begin() : side.open.end(), p);
+    // A side's curve, filled in, and cut where the filling leaves a gap (the limit folded back
+    // in time on one branch while another goes on).
+    const auto close = [&](int s) {
+        Side& side = sides[s];
+        RawCurve filled{side.open.front()};
+        for (std::size_t k = 1; k < side.open.size(); ++k) {
+            fill_limit(e, minutes, s, side.open[k - 1], side.open[k], FILL_DEPTH, filled);
+            if (length(difference(side.open[k].point, filled.back().point)) * e.earth_radius > GAP_KM) {
+                side.curves->push_back(std::move(filled));
+                filled.clear();
+            }
+            filled.push_back(side.open[k]);
+        }
+        side.curves->push_back(std::move(filled));
+        side.open.clear();
     };
-    const int steps = static_cast<int>(std::ceil((e.last - e.first) / LIMIT_STEP));
-    for (int k = 0; k <= steps; ++k) {
-        const Real t = std::fmin(e.first + k * LIMIT_STEP, e.last);
-        const LimitPoints found = limits_at(e, t);
+    // The end on the horizon between the instant of a side's point `near` and the one before
+    // (at_start) or after it, where that side has none: the last instant with a point, halved
+    // down to END_TOLERANCE, its point then taken onto the horizon.
+    const auto add_end = [&](Side& side, int s, const RawPoint& near, bool at_start) {
+        RawPoint with = near;
+        Real without = near.t + (at_start ? -LIMIT_STEP : LIMIT_STEP);
+        while (std::fabs(without - with.t) > END_TOLERANCE) {
+            const Real t = (with.t + without) / 2;
+            const std::vector<Vec3> found = limits_at(e, minutes, t).side[s];
+            if (found.empty()) without = t;
+            else with = {nearest_point(found, with.point), t};
+        }
+        const std::optional<HorizonEnd> end = horizon_end(e, horizon_angle(plane_at(e, with.t), with.point), with.t,
+                                                          with.t - END_REACH, with.t + END_REACH);
+        // Where the last point is not at the horizon (the limit turns back in time there, folded
+        // near the horizon), the curve ends at it.
+        const RawPoint last = end ? horizon_raw(e, end->theta, end->t) : with;
+        if (!end || length(difference(last.point, with.point)) * e.earth_radius > END_GAP_KM) {
+            side.open.insert(at_start ? side.open.begin() : side.open.end(), with);
+            return;
+        }
+        ends.push_back(*end);
+        side.open.insert(at_start ? side.open.begin() : side.open.end(), last);
+    };
+    for (std::size_t k = 0; k < minutes.size(); ++k) {
+        const Real t = minutes[k].t;
+        const LimitPoints found = limits_at(e, minutes, t);
         for (int s = 0; s < 2; ++s) {
             Side& side = sides[s];
-            const std::optional<Vec3>& point = s == 0 ? found.north : found.south;
-            if (point) {
+            const std::vector<Vec3>& points = found.side[s];
+            if (!points.empty()) {
                 const bool opening = side.open.empty();
-                side.open.push_back({*point, t});
-                if (opening && k > 0) add_end(side, side.open.front(), true);
+                side.open.push_back({opening ? points.front() : nearest_point(points, side.open.back().point), t});
+                if (opening && k > 0) add_end(side, s, side.open.front(), true);
             } else if (!side.open.empty()) {
-                add_end(side, side.open.back(), false);
-                side.curves->push_back(std::move(side.open));
-                side.open.clear();
+                add_end(side, s, side.open.back(), false);
+                close(s);
             }
         }
     }
-    for (Side& side : sides)
-        if (!side.open.empty()) side.curves->push_back(std::move(side.open));
+    for (int s = 0; s < 2; ++s)
+        if (!sides[s].open.empty()) close(s);
 }
 
 // The curve of maximum on the horizon from one end of the limits to the next: the places of the
 // horizon of each instant where the magnitude's rate is 0, followed from the end into the zone.
 RawCurve trace_horizon(const BesselianElements& e, const HorizonEnd& start, std::vector<HorizonEnd>& ends)
 {
-    const auto rate = [&](Real theta, Real t) { return horizon_values(e, theta, t).rate; };
-    // The gradient of the rate on the plane of (theta, s = HOUR_SCALE t).
+    const auto rate_at = [&](const Instant& n, Real theta) { return magnitude_rate(e, n, horizon_point(e, n.at, theta)); };
+    const auto rate = [&](Real theta, Real t) { return rate_at(instant_at(e, t), theta); };
+    // The gradient of the rate on the plane of (theta, s = HOUR_SCALE t), forward differences.
     const auto gradient = [&](Real theta, Real t, Real& g_theta, Real& g_s) {
-        const Real dt = DIFFERENCE_STEP / HOUR_SCALE;
-        g_theta = (rate(theta + DIFFERENCE_STEP, t) - rate(theta - DIFFERENCE_STEP, t)) / (2 * DIFFERENCE_STEP);
-        g_s = (rate(theta, t + dt) - rate(theta, t - dt)) / (2 * DIFFERENCE_STEP);
+        const Instant n = instant_at(e, t);
+        const Real f = rate_at(n, theta);
+        g_theta = (rate_at(n, theta + DIFFERENCE_STEP) - f) / DIFFERENCE_STEP;
+        g_s = (rate(theta, t + DIFFERENCE_STEP / HOUR_SCALE) - f) / DIFFERENCE_STEP;
     };
     RawCurve curve{horizon_raw(e, start.theta, start.t)};
     Real theta = start.theta, t = start.t, g_theta, g_s;
@@ -301,19 +430,25 @@ RawCurve trace_horizon(const BesselianElements& e, const HorizonEnd& start, std:
         along_theta = -along_theta;
         along_s = -along_s;
     }
+    Real step = HORIZON_STEP;
     for (int n = 0; n < HORIZON_STEP_LIMIT; ++n) {
-        Real next_theta = theta + HORIZON_STEP * along_theta, next_t = t + HORIZON_STEP * along_s / HOUR_SCALE;
-        for (int k = 0; k < 6; ++k) {
+        Real next_theta = theta + step * along_theta, next_t = t + step * along_s / HOUR_SCALE;
+        // The corrector: Newton's steps across the curve, with the gradient of the predictor's
+        // place (the curve's points settle to 1e-12 of the rate's scale in two or three).
+        gradient(next_theta, next_t, g_theta, g_s);
+        const Real g2 = g_theta * g_theta + g_s * g_s;
+        if (!(g2 > 0)) return curve;
+        for (int k = 0; k < CORRECTOR_LIMIT; ++k) {
             const Real f = rate(next_theta, next_t);
-            gradient(next_theta, next_t, g_theta, g_s);
-            const Real g2 = g_theta * g_theta + g_s * g_s;
-            if (!(g2 > 0)) return curve;
+            if (std::fabs(f) < CORRECTED * std::sqrt(g2)) break;
             next_theta -= f * g_theta / g2;
             next_t -= f * g_s / g2 / HOUR_SCALE;
         }
         if (next_t < e.first || next_t > e.last) return curve;
         if (!(horizon_values(e, next_theta, next_t).magnitude > 0)) {
-            if (const std::optional<HorizonEnd> end = horizon_end(e, next_theta, next_t)) {
+            const Real reach = step / HOUR_SCALE;
+            if (const std::optional<HorizonEnd> end =
+                    horizon_end(e, next_theta, next_t, std::fmin(t, next_t) - reach, std::fmax(t, next_t) + reach)) {
                 curve.push_back(horizon_raw(e, end->theta, end->t));
                 for (HorizonEnd& other : ends)
                     if (std::fabs(std::remainder(other.theta - end->theta, 2 * PI)) < SAME_END &&
@@ -322,7 +457,15 @@ RawCurve trace_horizon(const BesselianElements& e, const HorizonEnd& start, std:
             }
             return curve;
         }
-        curve.push_back(horizon_raw(e, next_theta, next_t));
+        const RawPoint next = horizon_raw(e, next_theta, next_t);
+        // Shorter steps where the horizon runs fast over the ground (near a pole).
+        if (length(difference(next.point, curve.back().point)) * e.earth_radius > LIMIT_SPACING_KM &&
+            step > HORIZON_STEP / (1 << FILL_DEPTH)) {
+            step /= 2;
+            continue;
+        }
+        step = std::fmin(HORIZON_STEP, 2 * step);
+        curve.push_back(next);
         gradient(next_theta, next_t, g_theta, g_s);
         Real new_theta = -g_s, new_s = g_theta;
         norm = std::hypot(new_theta, new_s);
@@ -386,7 +529,7 @@ PartialZoneCurves partial_zone_curves(const BesselianElements& e)
 {
     std::vector<RawCurve> north, south;
     std::vector<HorizonEnd> ends;
-    trace_limits(e, north, south, ends);
+    trace_limits(e, planes_of_minutes(e), north, south, ends);
     // Each curve of maximum on the horizon from an end not yet reached, cut where the horizon
     // passes from the rising Sun (xi < 0, before the axis's meridian) to the setting one.
     std::vector<RawCurve> rising, setting;

@@ -1,7 +1,9 @@
 #include "programs/eclmap/eclmap_run.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <deque>
+#include <thread>
 
 #include "eclipse/besselian.hpp"
 #include "eclipse/eclipse_path.hpp"
@@ -87,6 +89,23 @@ AtlasLunarEclipse atlas_lunar_eclipse(EclipseContext& ctx, const LunarEclipse& e
     add("U4", e.contact_end[u]);
     add("P4", e.contact_end[p]);
     return a;
+}
+
+// The partial zones of the eclipses (date and elements), computed side by side on the machine's
+// cores: each depends on its elements alone.
+std::vector<AtlasZone> atlas_zones(const std::vector<std::pair<std::string, BesselianElements>>& eclipses)
+{
+    std::vector<AtlasZone> zones(eclipses.size());
+    std::atomic<std::size_t> next{0};
+    const auto work = [&] {
+        for (std::size_t i = next++; i < eclipses.size(); i = next++)
+            zones[i] = {eclipses[i].first, partial_zone_curves(eclipses[i].second)};
+    };
+    const unsigned count = std::max(1u, std::min<unsigned>(std::thread::hardware_concurrency(), static_cast<unsigned>(eclipses.size())));
+    std::vector<std::thread> threads;
+    for (unsigned k = 0; k < count; ++k) threads.emplace_back(work);
+    for (std::thread& t : threads) t.join();
+    return zones;
 }
 
 } // namespace
@@ -187,9 +206,9 @@ void write_map_files(Ephemeris& eph, const Conventions& conventions, const MapSe
         // The atlas also offers the partial eclipses of those years, with their elements, and
         // every solar eclipse's partial zone.
         std::vector<std::vector<std::string>> atlas_elements = elements;
-        std::vector<AtlasZone> zones;
+        std::vector<std::pair<std::string, BesselianElements>> zone_elements;
         for (const MappedEclipse& m : shown)
-            if (m.has_elements) zones.push_back({m.summary.date, partial_zone_curves(m.elements)});
+            if (m.has_elements) zone_elements.emplace_back(m.summary.date, m.elements);
         for (const SolarEclipse& e : partial) {
             const int year = year_of(e.time);
             BesselianElements partial_elements;
@@ -199,7 +218,7 @@ void write_map_files(Ephemeris& eph, const Conventions& conventions, const MapSe
                 partial_eclipse_summary(e, eclipse_gamma(ctx, e), solar_saros(lunation_number(e.time)));
             atlas_elements.push_back(besselian_csv_row(summary.date, summary.greatest_ut, summary.type, partial_elements));
             page_map.eclipses.push_back(summary);
-            zones.push_back({summary.date, partial_zone_curves(partial_elements)});
+            zone_elements.emplace_back(summary.date, partial_elements);
         }
         std::vector<AtlasLunarEclipse> lunar_shown;
         for (const LunarEclipse& e : lunar) {
@@ -208,7 +227,8 @@ void write_map_files(Ephemeris& eph, const Conventions& conventions, const MapSe
             lunar_shown.push_back(atlas_lunar_eclipse(ctx, e));
             page_map.eclipses.push_back(lunar_shown.back().summary);
         }
-        write_lines(outputs, folder + atlas_span_file_name(first), atlas_span_script(first, geojson, atlas_elements, lunar_shown, zones));
+        write_lines(outputs, folder + atlas_span_file_name(first),
+                    atlas_span_script(first, geojson, atlas_elements, lunar_shown, atlas_zones(zone_elements)));
         tell(map_file_name(first) + fmt_int(first, 6) + " - " + fmt_int(last, 4) +
              fmt_int(static_cast<long long>(shown.size()), 5) + " central eclipses");
         atlas.push_back(std::move(page_map));

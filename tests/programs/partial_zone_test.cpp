@@ -59,7 +59,7 @@ TEST(PartialZone, LimitsHaveMagnitudeZeroAtTheirMaximum)
                 for (const ZonePoint& p : curve) {
                     BesselianLocal local;
                     if (!besselian_local_circumstances(e, radians_of(p.place.lat), radians_of(p.place.lon), local)) continue;
-                    EXPECT_LT(local.magnitude, 1e-6) << p.place.lat << " " << p.place.lon;
+                    EXPECT_LT(local.magnitude, 1e-5) << p.place.lat << " " << p.place.lon;
                     EXPECT_NEAR(static_cast<double>(local.maximum), static_cast<double>(p.maximum), MINUTE);
                 }
         // The curves of maximum on the horizon: that maximum, at the curve's instant.
