@@ -75,6 +75,7 @@ struct RegionInstant {
     Vec3 envelope{};
     std::vector<Vec3> crossings;
     std::vector<bool> bounding;
+    Vec3 middle{};   // the point of the Earth's edge midway between the first and the last crossing
 };
 
 bool region_instant(EclipseContext& ctx, Real t, RegionInstant& instant)
@@ -91,7 +92,7 @@ bool region_instant(EclipseContext& ctx, Real t, RegionInstant& instant)
 
     const EarthsEdge edge = earths_edge(now.sun_ef, foot);
     const auto depth_at = [&](Real phi) { return depth_in_shadow(axis, edge_point(edge, phi)); };
-    Real previous_phi = -HORIZON_REACH;
+    Real previous_phi = -HORIZON_REACH, first_phi = 0, last_phi = 0;
     bool previous_inside = depth_at(previous_phi) > 0;
     for (int k = 1; k <= HORIZON_SAMPLES; ++k) {
         const Real phi = -HORIZON_REACH + 2 * HORIZON_REACH * k / HORIZON_SAMPLES;
@@ -100,6 +101,7 @@ bool region_instant(EclipseContext& ctx, Real t, RegionInstant& instant)
             Real in = inside ? phi : previous_phi, out = inside ? previous_phi : phi;
             bisect(in, out, CROSSING_HALVINGS, [&](Real middle) { return depth_at(middle) > 0; });
             const Vec3 p = edge_point(edge, in);
+            (instant.crossings.empty() ? first_phi : last_phi) = in;
             // A crossing bounds the region when the shadow leaves the place as the Sun rises
             // there or reaches it as the Sun sets; otherwise the place sees the shadow with the
             // Sun up a moment later or earlier.
@@ -113,6 +115,8 @@ bool region_instant(EclipseContext& ctx, Real t, RegionInstant& instant)
     }
     if (instant.crossings.empty())
         return true;
+    if (instant.crossings.size() == 1) last_phi = first_phi;
+    instant.middle = edge_point(edge, (first_phi + last_phi) / 2);
     const EnvelopeLimits limits = envelope_limits(before.axis, axis, after.axis, inwards);
     if (limits.north_from_envelope && dot(ellipsoid_normal(limits.north_ef), now.sun_ef) > 0) {
         instant.has_envelope = true;
@@ -212,6 +216,7 @@ ShadowRegion shadow_region(EclipseContext& ctx, const SolarEclipse& e)
             return true;
         }, pieces);
     region.outline_ef = joined(std::move(pieces));
+    region.greatest_ef = at_greatest.middle;
     region.first = instants.front().time;
     region.last = instants.back().time;
     return region;

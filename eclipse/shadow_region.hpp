@@ -17,6 +17,10 @@ struct ShadowRegion {
     // The outline, Earth-fixed points of the ellipsoid (km) in order around the region, the last
     // joining the first; empty when the shadow does not touch the Earth with the Sun up.
     std::vector<Vec3> outline_ef;
+    // Where the shadow's edge on the Earth's edge seen from the Sun (the Sun on the horizon) has
+    // its middle at the greatest eclipse: the place nearest the shadow's axis, where the almanacs
+    // put the greatest eclipse of a non-central one.
+    Vec3 greatest_ef{};
     Real first = 0, last = 0;   // JD (UT): the first and the last instant it touches it
 };
 
