@@ -20,12 +20,6 @@ using namespace ephris;
 
 namespace {
 
-Vec3 on_surface(const Vec3& v)
-{
-    const Real zs = v[2] / ELLIPSOID_POLAR_RATIO;
-    return scaled(v, EARTH_ELLIPSOID_RADIUS / std::sqrt(v[0] * v[0] + v[1] * v[1] + zs * zs));
-}
-
 bool sun_up(EclipseContext& ctx, const Vec3& place, Real t)
 {
     if (!solar_geometry_at(ctx, t)) return false;
@@ -74,7 +68,7 @@ void check_region(const std::string& ephemeris_file, const char* date, SolarEcli
     const auto at = [&](std::size_t i) -> const Vec3& { return ring[(i + n) % n]; };
     Vec3 centre{};
     for (const Vec3& p : ring) centre = sum(centre, scaled(p, Real(1) / n));
-    const Vec3 up = ellipsoid_normal(on_surface(centre));
+    const Vec3 up = ellipsoid_normal(surface_under(centre));
     // +1 when the outline runs anticlockwise seen from above.
     Real turning = 0;
     for (std::size_t i = 0; i < n; ++i) turning += dot(cross(difference(at(i), centre), difference(at(i + 1), centre)), up);
@@ -94,8 +88,8 @@ void check_region(const std::string& ephemeris_file, const char* date, SolarEcli
         const Vec3 outward = scaled(unit_vector(cross(difference(at(i + 1), at(i - 1)), ellipsoid_normal(p))), sense);
         const GroundPoint g = geodetic_point(p);
         SCOPED_TRACE(std::to_string(static_cast<double>(g.lat)) + " " + std::to_string(static_cast<double>(g.lon)));
-        EXPECT_TRUE(central_with_sun_up(ctx, elements, on_surface(sum(p, scaled(outward, -OFFSET_KM)))));
-        EXPECT_FALSE(central_with_sun_up(ctx, elements, on_surface(sum(p, scaled(outward, OFFSET_KM)))));
+        EXPECT_TRUE(central_with_sun_up(ctx, elements, surface_under(sum(p, scaled(outward, -OFFSET_KM)))));
+        EXPECT_FALSE(central_with_sun_up(ctx, elements, surface_under(sum(p, scaled(outward, OFFSET_KM)))));
         ++checked;
     }
     EXPECT_GT(checked, static_cast<int>(n / 2));
