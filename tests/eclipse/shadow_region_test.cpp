@@ -2,8 +2,9 @@
 // circumstances from the eclipse's Besselian elements (which agree with the direct ones within
 // 0.01 s, eclipse_besselian_test): a place 2 km inside its outline sees a central phase with the
 // Sun's centre above its horizon, one 2 km outside does not, all round it but at its corners.
-// The annular eclipse of 2014-04-29 on the generated ephemeris (1999-2031); with the label long,
-// the total one of 1957-10-23 and the annular one of 2043-10-03 on the shipped two centuries.
+// The annular eclipse of 2014-04-29 on the generated ephemeris (1999-2031), and its greatest
+// eclipse against NASA's; with the label long, the total one of 1957-10-23 and the annular one of
+// 2043-10-03 on the shipped two centuries.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -46,7 +47,9 @@ constexpr Real OFFSET_KM = 2;
 constexpr Real CORNER_REACH_KM = 40;
 constexpr Real CORNER_DEGREES = 15;
 
-void check_region(const std::string& ephemeris_file, const char* date, SolarEclipseType type)
+// Checks the region of the eclipse of that date on the ephemeris file, whose non-central type is
+// `type`, and hands it back in region.
+void check_region(const std::string& ephemeris_file, const char* date, SolarEclipseType type, ShadowRegion& region)
 {
     SCOPED_TRACE(date);
     Ephemeris eph = eph_open(ephemeris_file);
@@ -61,7 +64,8 @@ void check_region(const std::string& ephemeris_file, const char* date, SolarEcli
     ASSERT_EQ(e->non_central, type);
     BesselianElements elements;
     ASSERT_TRUE(besselian_elements(eph, ALMANAC, e->time, elements));
-    const std::vector<Vec3> ring = shadow_region(ctx, *e).outline_ef;
+    region = shadow_region(ctx, *e);
+    const std::vector<Vec3>& ring = region.outline_ef;
     ASSERT_GT(ring.size(), 50u);
 
     const std::size_t n = ring.size();
@@ -97,14 +101,22 @@ void check_region(const std::string& ephemeris_file, const char* date, SolarEcli
 
 } // namespace
 
+// And its greatest eclipse where NASA's page of its Besselian elements puts it, on the Earth's
+// edge nearest the axis: 70 41 51 S, 131 06 56 E (within 3 km).
 TEST(ShadowRegion, AnnularOf2014LiesInsideItsOutline)
 {
-    check_region(std::string(E2E_EPHEMERIS_DIR) + "/orbixp.bin", "2014-04-29", SolarEclipseType::ANNULAR);
+    ShadowRegion region;
+    check_region(std::string(E2E_EPHEMERIS_DIR) + "/orbixp.bin", "2014-04-29", SolarEclipseType::ANNULAR, region);
+    const Vec3 published =
+        local_site(-(70 + 41 / 60.0L + 51 / 3600.0L) / DEGREES_PER_RADIAN, (131 + 6 / 60.0L + 56 / 3600.0L) / DEGREES_PER_RADIAN)
+            .position;
+    EXPECT_LT(length(difference(region.greatest_ef, published)), 3);
 }
 
 TEST(ShadowRegionTwoCenturies, TotalAndAnnularLieInsideTheirOutlines)
 {
     const std::string file = std::string(FULL_EPHEMERIS_DIR) + "/orbixp.bin";
-    check_region(file, "1957-10-23", SolarEclipseType::TOTAL);
-    check_region(file, "2043-10-03", SolarEclipseType::ANNULAR);
+    ShadowRegion region;
+    check_region(file, "1957-10-23", SolarEclipseType::TOTAL, region);
+    check_region(file, "2043-10-03", SolarEclipseType::ANNULAR, region);
 }
