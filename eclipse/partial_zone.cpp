@@ -1,6 +1,8 @@
 #include "eclipse/partial_zone.hpp"
 
+#include <algorithm>
 #include <array>
+#include <iterator>
 #include <cmath>
 #include <optional>
 
@@ -49,6 +51,10 @@ constexpr Real NEWTON_MARGIN = 1e-6L;   // hours
 constexpr Real END_TOLERANCE = 1e-6L;
 constexpr Real END_REACH = 1e-3L;
 constexpr Real END_GAP_KM = 25;
+// A branch of a limit goes on to the nearest point of its side within BRANCH_KM (near the horizon
+// a limit runs fast over the ground); the two branches of a fold start or end within FOLD_KM.
+constexpr Real BRANCH_KM = 2000;
+constexpr Real FOLD_KM = 50;
 // Two ends of curves on the horizon closer than this (radians, hours) are one.
 constexpr Real SAME_END = 1e-4L;
 // The curves keep the points that stand more than this from the chord of their neighbours, km.
@@ -333,73 +339,115 @@ void fill_limit(const BesselianElements& e, const std::vector<Plane>& minutes, i
 }
 
 // The limits over the eclipse, each side's curves from the horizon to the horizon, with the ends
-// on the horizon.
+// on the horizon. A side may have more than one point at an instant: near the horizon its
+// limit can fold back in time, two branches born together at one place (or dying together);
+// each branch is followed on its own, and the two of a fold are joined there.
 void trace_limits(const BesselianElements& e, const std::vector<Plane>& minutes, std::vector<RawCurve>& north,
                   std::vector<RawCurve>& south, std::vector<HorizonEnd>& ends)
 {
-    struct Side {
-        std::vector<RawCurve>* curves;
-        RawCurve open;
+    struct Branch {
+        RawCurve points;
+        bool start_folds = false, end_folds = false;   // its ends are folds, not the horizon
     };
-    Side sides[2] = {{&north, {}}, {&south, {}}};
-    // A side's curve, filled in, and cut where the filling leaves a gap (the limit folded back
-    // in time on one branch while another goes on).
-    const auto close = [&](int s) {
-        Side& side = sides[s];
-        RawCurve filled{side.open.front()};
-        for (std::size_t k = 1; k < side.open.size(); ++k) {
-            fill_limit(e, minutes, s, side.open[k - 1], side.open[k], FILL_DEPTH, filled);
-            if (length(difference(side.open[k].point, filled.back().point)) * e.earth_radius > GAP_KM) {
-                side.curves->push_back(std::move(filled));
-                filled.clear();
-            }
-            filled.push_back(side.open[k]);
-        }
-        side.curves->push_back(std::move(filled));
-        side.open.clear();
-    };
-    // The end on the horizon between the instant of a side's point `near` and the one before
-    // (at_start) or after it, where that side has none: the last instant with a point, halved
-    // down to END_TOLERANCE, its point then taken onto the horizon.
-    const auto add_end = [&](Side& side, int s, const RawPoint& near, bool at_start) {
+    std::vector<Branch> open[2], done[2];
+    const auto distance_km = [&](const Vec3& a, const Vec3& b) { return length(difference(a, b)) * e.earth_radius; };
+    // The end of a branch between the instant of its point `near` and the one before (at_start)
+    // or after it, where it has none: the last instant with a point, halved down to
+    // END_TOLERANCE, that point then taken onto the horizon; or, where it is not at the horizon,
+    // the point itself (a fold).
+    const auto end_of = [&](int s, const RawPoint& near, bool at_start, bool& folds) {
         RawPoint with = near;
         Real without = near.t + (at_start ? -LIMIT_STEP : LIMIT_STEP);
         while (std::fabs(without - with.t) > END_TOLERANCE) {
             const Real t = (with.t + without) / 2;
             const std::vector<Vec3> found = limits_at(e, minutes, t).side[s];
-            if (found.empty()) without = t;
-            else with = {nearest_point(found, with.point), t};
+            const Vec3 next = found.empty() ? Vec3{} : nearest_point(found, with.point);
+            if (found.empty() || distance_km(next, with.point) > BRANCH_KM) without = t;
+            else with = {next, t};
         }
         const std::optional<HorizonEnd> end = horizon_end(e, horizon_angle(plane_at(e, with.t), with.point), with.t,
                                                           with.t - END_REACH, with.t + END_REACH);
-        // Where the last point is not at the horizon (the limit turns back in time there, folded
-        // near the horizon), the curve ends at it.
         const RawPoint last = end ? horizon_raw(e, end->theta, end->t) : with;
-        if (!end || length(difference(last.point, with.point)) * e.earth_radius > END_GAP_KM) {
-            side.open.insert(at_start ? side.open.begin() : side.open.end(), with);
-            return;
-        }
+        folds = !end || distance_km(last.point, with.point) > END_GAP_KM;
+        if (folds) return with;
         ends.push_back(*end);
-        side.open.insert(at_start ? side.open.begin() : side.open.end(), last);
+        return last;
     };
     for (std::size_t k = 0; k < minutes.size(); ++k) {
         const Real t = minutes[k].t;
         const LimitPoints found = limits_at(e, minutes, t);
         for (int s = 0; s < 2; ++s) {
-            Side& side = sides[s];
             const std::vector<Vec3>& points = found.side[s];
-            if (!points.empty()) {
-                const bool opening = side.open.empty();
-                side.open.push_back({opening ? points.front() : nearest_point(points, side.open.back().point), t});
-                if (opening && k > 0) add_end(side, s, side.open.front(), true);
-            } else if (!side.open.empty()) {
-                add_end(side, s, side.open.back(), false);
-                close(s);
+            std::vector<bool> claimed(points.size(), false);
+            std::vector<Branch> going;
+            for (Branch& b : open[s]) {
+                std::size_t best = points.size();
+                for (std::size_t i = 0; i < points.size(); ++i)
+                    if (!claimed[i] && (best == points.size() || distance_km(points[i], b.points.back().point) <
+                                                                 distance_km(points[best], b.points.back().point)))
+                        best = i;
+                if (best < points.size() && distance_km(points[best], b.points.back().point) <= BRANCH_KM) {
+                    claimed[best] = true;
+                    b.points.push_back({points[best], t});
+                    going.push_back(std::move(b));
+                } else {
+                    b.points.push_back(end_of(s, b.points.back(), false, b.end_folds));
+                    done[s].push_back(std::move(b));
+                }
             }
+            for (std::size_t i = 0; i < points.size(); ++i) {
+                if (claimed[i]) continue;
+                Branch b;
+                b.points.push_back({points[i], t});
+                if (k > 0) b.points.insert(b.points.begin(), end_of(s, b.points.front(), true, b.start_folds));
+                going.push_back(std::move(b));
+            }
+            open[s] = std::move(going);
         }
     }
-    for (int s = 0; s < 2; ++s)
-        if (!sides[s].open.empty()) close(s);
+    for (int s = 0; s < 2; ++s) {
+        std::vector<Branch>& branches = done[s];
+        branches.insert(branches.end(), std::make_move_iterator(open[s].begin()), std::make_move_iterator(open[s].end()));
+        // The two branches of a fold: born (or dying) at the same place.
+        for (bool joined = true; joined;) {
+            joined = false;
+            for (std::size_t a = 0; a < branches.size() && !joined; ++a)
+                for (std::size_t b = a + 1; b < branches.size() && !joined; ++b) {
+                    Branch& x = branches[a];
+                    Branch& y = branches[b];
+                    const bool starts = x.start_folds && y.start_folds &&
+                                        distance_km(x.points.front().point, y.points.front().point) < FOLD_KM;
+                    const bool finishes = x.end_folds && y.end_folds &&
+                                          distance_km(x.points.back().point, y.points.back().point) < FOLD_KM;
+                    if (!starts && !finishes) continue;
+                    if (starts) std::reverse(x.points.begin(), x.points.end());
+                    else std::reverse(y.points.begin(), y.points.end());
+                    Branch merged;
+                    merged.points = x.points;
+                    merged.points.insert(merged.points.end(), y.points.begin() + 1, y.points.end());
+                    merged.start_folds = starts ? x.end_folds : x.start_folds;
+                    merged.end_folds = starts ? y.end_folds : y.start_folds;
+                    branches.erase(branches.begin() + static_cast<std::ptrdiff_t>(b));
+                    branches[a] = std::move(merged);
+                    joined = true;
+                }
+        }
+        // Each curve filled in, and cut where the filling leaves a gap.
+        std::vector<RawCurve>& curves = s == 0 ? north : south;
+        for (const Branch& branch : branches) {
+            const RawCurve& c = branch.points;
+            RawCurve filled{c.front()};
+            for (std::size_t k = 1; k < c.size(); ++k) {
+                fill_limit(e, minutes, s, c[k - 1], c[k], FILL_DEPTH, filled);
+                if (distance_km(c[k].point, filled.back().point) > GAP_KM) {
+                    curves.push_back(std::move(filled));
+                    filled.clear();
+                }
+                filled.push_back(c[k]);
+            }
+            curves.push_back(std::move(filled));
+        }
+    }
 }
 
 // The curve of maximum on the horizon from one end of the limits to the next: the places of the
