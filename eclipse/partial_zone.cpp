@@ -49,7 +49,7 @@ constexpr Real NEWTON_MARGIN = 1e-6L;   // hours
 // horizon within END_REACH hours and END_GAP_KM of it (else the limit ends at that point: it
 // folds back in time before it reaches the horizon).
 constexpr Real END_TOLERANCE = 1e-6L;
-constexpr Real END_REACH = 1e-3L;
+constexpr Real END_REACH = 0.05L;
 constexpr Real END_GAP_KM = 25;
 // A branch of a limit goes on to the nearest point of its side within BRANCH_KM (near the horizon
 // a limit runs fast over the ground); the two branches of a fold start or end within FOLD_KM.
@@ -365,13 +365,14 @@ void trace_limits(const BesselianElements& e, const std::vector<Plane>& minutes,
             if (found.empty() || distance_km(next, with.point) > BRANCH_KM) without = t;
             else with = {next, t};
         }
+        // The end of the curves of maximum on the horizon nearby starts one of them even where
+        // the limit does not reach it.
         const std::optional<HorizonEnd> end = horizon_end(e, horizon_angle(plane_at(e, with.t), with.point), with.t,
                                                           with.t - END_REACH, with.t + END_REACH);
+        if (end) ends.push_back(*end);
         const RawPoint last = end ? horizon_raw(e, end->theta, end->t) : with;
         folds = !end || distance_km(last.point, with.point) > END_GAP_KM;
-        if (folds) return with;
-        ends.push_back(*end);
-        return last;
+        return folds ? with : last;
     };
     for (std::size_t k = 0; k < minutes.size(); ++k) {
         const Real t = minutes[k].t;
@@ -583,7 +584,9 @@ PartialZoneCurves partial_zone_curves(const BesselianElements& e)
     std::vector<RawCurve> rising, setting;
     for (HorizonEnd& end : ends) {
         if (end.used) continue;
-        end.used = true;
+        for (HorizonEnd& other : ends)
+            if (std::fabs(std::remainder(other.theta - end.theta, 2 * PI)) < SAME_END && std::fabs(other.t - end.t) < SAME_END)
+                other.used = true;
         const RawCurve curve = trace_horizon(e, end, ends);
         RawCurve piece;
         bool piece_rising = false;
