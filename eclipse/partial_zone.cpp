@@ -13,7 +13,7 @@ namespace ephris {
 namespace {
 
 constexpr Real HOURS_PER_DAY = 24;
-// The limits: their points every two minutes, the penumbra's edge sampled every 15 degrees about
+// The limits: their points every two steps, the penumbra's edge sampled every 15 degrees about
 // the axis for the changes of sign of the magnitude's rate, each then found to 1e-12 radians;
 // where the edge leaves the ground between two samples, its last point on the ground to 2^-30
 // of the samples' step (close to the horizon the limit's point lies next to it).
@@ -87,7 +87,7 @@ Plane plane_at(const BesselianElements& e, Real t)
 }
 
 // The planes at every LIMIT_STEP of the eclipse's span.
-std::vector<Plane> planes_of_minutes(const BesselianElements& e)
+std::vector<Plane> planes_of_steps(const BesselianElements& e)
 {
     std::vector<Plane> planes;
     const int steps = static_cast<int>(std::ceil((e.last - e.first) / LIMIT_STEP));
@@ -149,13 +149,13 @@ Real magnitude_rate(const BesselianElements& e, const Instant& n, const Vec3& po
     return (magnitude_at(e, n.after, point) - magnitude_at(e, n.before, point)) / (2 * RATE_STEP);
 }
 
-// Whether the place touched by the edge at t stands outside the penumbra at every other minute
+// Whether the place touched by the edge at t stands outside the penumbra at every other step
 // at which the axis is above its horizon (the geodetic vertical; below it the place's projection
 // on the plane means nothing).
-bool outside_at_other_minutes(const BesselianElements& e, const std::vector<Plane>& minutes, const Vec3& point, Real t)
+bool outside_at_other_steps(const BesselianElements& e, const std::vector<Plane>& steps, const Vec3& point, Real t)
 {
     const Vec3 vertical{point[0], point[1], point[2] / (ELLIPSOID_POLAR_RATIO * ELLIPSOID_POLAR_RATIO)};
-    for (const Plane& p : minutes)
+    for (const Plane& p : steps)
         if (std::fabs(p.t - t) > TOUCH_SPAN && dot(vertical, p.k) > 0 && magnitude_at(e, p, point) > 0) return false;
     return true;
 }
@@ -233,7 +233,7 @@ bool edge_point(const BesselianElements& e, const Plane& p, Real sq, Real cq, Ve
 struct LimitPoints {
     std::vector<Vec3> side[2];   // north, south
 };
-LimitPoints limits_at(const BesselianElements& e, const std::vector<Plane>& minutes, Real t)
+LimitPoints limits_at(const BesselianElements& e, const std::vector<Plane>& steps, Real t)
 {
     const Instant n = instant_at(e, t);
     // The samples' directions about the axis are unit vectors (sin q, cos q); a direction
@@ -306,7 +306,7 @@ LimitPoints limits_at(const BesselianElements& e, const std::vector<Plane>& minu
             const Real u = n.at.x - dot(point, n.at.i), v = n.at.y - dot(point, n.at.j);
             const Real du = (n.after.x - dot(point, n.after.i)) - (n.before.x - dot(point, n.before.i));
             const Real dv = (n.after.y - dot(point, n.after.j)) - (n.before.y - dot(point, n.before.j));
-            if (on_ground && outside_at_other_minutes(e, minutes, point, t)) found.side[u * dv - v * du > 0 ? 0 : 1].push_back(point);
+            if (on_ground && outside_at_other_steps(e, steps, point, t)) found.side[u * dv - v * du > 0 ? 0 : 1].push_back(point);
         }
         previous = next;
     }
@@ -325,24 +325,24 @@ Vec3 nearest_point(const std::vector<Vec3>& points, const Vec3& near)
 // The points of a side's limit between a and b, at instants halved between theirs until the
 // points stand LIMIT_SPACING_KM apart or closer (the limit runs fast over the ground near the
 // horizon and near a pole).
-void fill_limit(const BesselianElements& e, const std::vector<Plane>& minutes, int side, const RawPoint& a, const RawPoint& b,
+void fill_limit(const BesselianElements& e, const std::vector<Plane>& steps, int side, const RawPoint& a, const RawPoint& b,
                 int depth, RawCurve& out)
 {
     if (depth == 0 || length(difference(a.point, b.point)) * e.earth_radius <= LIMIT_SPACING_KM) return;
     const Real t = (a.t + b.t) / 2;
-    const std::vector<Vec3> found = limits_at(e, minutes, t).side[side];
+    const std::vector<Vec3> found = limits_at(e, steps, t).side[side];
     if (found.empty()) return;
     const RawPoint middle{nearest_point(found, scaled(sum(a.point, b.point), 0.5L)), t};
-    fill_limit(e, minutes, side, a, middle, depth - 1, out);
+    fill_limit(e, steps, side, a, middle, depth - 1, out);
     out.push_back(middle);
-    fill_limit(e, minutes, side, middle, b, depth - 1, out);
+    fill_limit(e, steps, side, middle, b, depth - 1, out);
 }
 
 // The limits over the eclipse, each side's curves from the horizon to the horizon, with the ends
 // on the horizon. A side may have more than one point at an instant: near the horizon its
 // limit can fold back in time, two branches born together at one place (or dying together);
 // each branch is followed on its own, and the two of a fold are joined there.
-void trace_limits(const BesselianElements& e, const std::vector<Plane>& minutes, std::vector<RawCurve>& north,
+void trace_limits(const BesselianElements& e, const std::vector<Plane>& steps, std::vector<RawCurve>& north,
                   std::vector<RawCurve>& south, std::vector<HorizonEnd>& ends)
 {
     struct Branch {
@@ -360,7 +360,7 @@ void trace_limits(const BesselianElements& e, const std::vector<Plane>& minutes,
         Real without = near.t + (at_start ? -LIMIT_STEP : LIMIT_STEP);
         while (std::fabs(without - with.t) > END_TOLERANCE) {
             const Real t = (with.t + without) / 2;
-            const std::vector<Vec3> found = limits_at(e, minutes, t).side[s];
+            const std::vector<Vec3> found = limits_at(e, steps, t).side[s];
             const Vec3 next = found.empty() ? Vec3{} : nearest_point(found, with.point);
             if (found.empty() || distance_km(next, with.point) > BRANCH_KM) without = t;
             else with = {next, t};
@@ -374,9 +374,9 @@ void trace_limits(const BesselianElements& e, const std::vector<Plane>& minutes,
         folds = !end || distance_km(last.point, with.point) > END_GAP_KM;
         return folds ? with : last;
     };
-    for (std::size_t k = 0; k < minutes.size(); ++k) {
-        const Real t = minutes[k].t;
-        const LimitPoints found = limits_at(e, minutes, t);
+    for (std::size_t k = 0; k < steps.size(); ++k) {
+        const Real t = steps[k].t;
+        const LimitPoints found = limits_at(e, steps, t);
         for (int s = 0; s < 2; ++s) {
             const std::vector<Vec3>& points = found.side[s];
             std::vector<bool> claimed(points.size(), false);
@@ -439,7 +439,7 @@ void trace_limits(const BesselianElements& e, const std::vector<Plane>& minutes,
             const RawCurve& c = branch.points;
             RawCurve filled{c.front()};
             for (std::size_t k = 1; k < c.size(); ++k) {
-                fill_limit(e, minutes, s, c[k - 1], c[k], FILL_DEPTH, filled);
+                fill_limit(e, steps, s, c[k - 1], c[k], FILL_DEPTH, filled);
                 if (distance_km(c[k].point, filled.back().point) > GAP_KM) {
                     curves.push_back(std::move(filled));
                     filled.clear();
@@ -578,7 +578,7 @@ PartialZoneCurves partial_zone_curves(const BesselianElements& e)
 {
     std::vector<RawCurve> north, south;
     std::vector<HorizonEnd> ends;
-    trace_limits(e, planes_of_minutes(e), north, south, ends);
+    trace_limits(e, planes_of_steps(e), north, south, ends);
     // Each curve of maximum on the horizon from an end not yet reached, cut where the horizon
     // passes from the rising Sun (xi < 0, before the axis's meridian) to the setting one.
     std::vector<RawCurve> rising, setting;
