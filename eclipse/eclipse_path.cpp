@@ -25,9 +25,9 @@ constexpr int MINUTES_EACH_SIDE = 360;
 constexpr Real LIMITS_BEYOND_STEP = 10.0L / SECONDS_PER_DAY;
 constexpr int LIMITS_BEYOND_STEPS = 360;
 // Halvings of the last minute that place an end of the central line (to a millisecond), and the
-// parts of the time from the last whole minute to it.
+// parts of the time from the last whole minute but one to it.
 constexpr int END_HALVINGS = 16;
-constexpr int END_SAMPLES = 8;
+constexpr int END_SAMPLES = 16;
 // How far across the path a limit is looked for, and the halvings that place it (to a metre or
 // better: the first step is at most half the shadow's radius).
 constexpr Real LIMIT_REACH = 4000;   // km
@@ -36,6 +36,8 @@ constexpr int LIMIT_HALVINGS = 24;
 // The limits are the envelope of the shadow moving over the ground, its motion taken over
 // this much time either side of each instant, days.
 constexpr Real ENVELOPE_STEP = 5.0L / SECONDS_PER_DAY;
+// Places of the line of greatest eclipse that close each end of the band.
+constexpr int END_LINE_PLACES = 7;
 
 // The axis and its meeting point at t; false when the axis misses the Earth or t is outside the file.
 bool axis_at(EclipseContext& ctx, Real t, ShadowAxis& axis, Vec3& point_ef)
@@ -53,11 +55,13 @@ struct AxisSample {
 };
 
 // Samples every minute from t in the direction step (+1 or -1 minute) while the axis meets the
-// Earth, then the last instant at which it still does, found by halving the last minute, with
-// END_SAMPLES - 1 instants between: the axis grazing the Earth's edge runs over the ground as the
-// square root of the time left, so that they stand evenly along it.
+// Earth, then the last instant at which it still does, found by halving the last minute; the
+// samples after the last minute but one are replaced by END_SAMPLES from it to that last instant
+// (the axis grazing the Earth's edge runs over the ground as the square root of the time left, so
+// that they stand evenly along it).
 void walk_to_path_end(EclipseContext& ctx, Real t, Real step, std::vector<AxisSample>& samples)
 {
+    const std::size_t first = samples.size();
     AxisSample s{};
     Real inside = t;
     for (int k = 1; k <= MINUTES_EACH_SIDE; ++k) {
@@ -70,12 +74,13 @@ void walk_to_path_end(EclipseContext& ctx, Real t, Real step, std::vector<AxisSa
     }
     Real outside = inside + step;
     bisect(inside, outside, END_HALVINGS, [&](Real middle) { return axis_at(ctx, middle, s.axis, s.point_ef); });
-    const Real last = samples.back().time;
-    if (inside == last)
+    if (samples.size() >= first + 2) samples.pop_back();
+    const Real from = samples.back().time;
+    if (inside == from)
         return;
     for (int k = END_SAMPLES; k-- > 0;) {
         const Real f = Real(k) / END_SAMPLES;
-        const Real u = inside - (inside - last) * f * f;
+        const Real u = inside - (inside - from) * f * f * f;
         if (axis_at(ctx, u, s.axis, s.point_ef) && u != samples.back().time) {
             s.time = u;
             samples.push_back(s);
@@ -117,8 +122,10 @@ bool axis_of(EclipseContext& ctx, Real t, ShadowAxis& axis)
 
 // The limits at the instant of the axis and of instant.time into instant (the shadow's edge
 // searched from the direction `across`); false where no place of the sunlit ground sees its
-// greatest eclipse within the shadow then, and outside the file.
-bool set_limits(EclipseContext& ctx, const ShadowAxis& axis, const Vec3& across, PathInstant& instant)
+// greatest eclipse within the shadow then, and outside the file. `one_end` tells where that line's
+// ends were found as one: the end of the path, or, where the line's end passes from the shadow's
+// edge to the Earth's edge, a place between samples.
+bool set_limits(EclipseContext& ctx, const ShadowAxis& axis, const Vec3& across, PathInstant& instant, bool& one_end)
 {
     ShadowAxis before, after;
     if (!axis_of(ctx, instant.time - ENVELOPE_STEP, before) || !axis_of(ctx, instant.time + ENVELOPE_STEP, after))
@@ -127,6 +134,7 @@ bool set_limits(EclipseContext& ctx, const ShadowAxis& axis, const Vec3& across,
     instant.left_ef = limits.left_ef;
     instant.right_ef = limits.right_ef;
     instant.has_limits = limits.has_limits;
+    one_end = limits.one_end;
     return limits.has_limits;
 }
 
@@ -135,7 +143,8 @@ bool set_limits(EclipseContext& ctx, const ShadowAxis& axis, const Vec3& across,
 // limit that line's far end.
 void set_end_limits(EclipseContext& ctx, const AxisSample& s, const Vec3& across, PathInstant& instant)
 {
-    if (!set_limits(ctx, s.axis, across, instant)) {
+    bool one_end = false;
+    if (!set_limits(ctx, s.axis, across, instant, one_end)) {
         instant.left_ef = instant.right_ef = s.point_ef;
         instant.has_limits = true;
         return;
@@ -151,14 +160,23 @@ void set_end_limits(EclipseContext& ctx, const AxisSample& s, const Vec3& across
 // step, where the shadow's edge runs over the low Sun's ground at hundreds of km a second.)
 void walk_limits_beyond_end(EclipseContext& ctx, Real end, Real step, const Vec3& across, std::vector<PathInstant>& limits)
 {
+    // An instant whose line has one end is kept only as the walk's last.
+    PathInstant one_ended;
+    bool pending = false;
     for (int k = 1; k <= LIMITS_BEYOND_STEPS; ++k) {
         PathInstant instant;
         instant.time = end + k * step;
         ShadowAxis axis;
-        if (!axis_of(ctx, instant.time, axis) || !set_limits(ctx, axis, across, instant))
-            return;
-        limits.push_back(instant);
+        bool one_end = false;
+        if (!axis_of(ctx, instant.time, axis) || !set_limits(ctx, axis, across, instant, one_end))
+            break;
+        pending = one_end;
+        if (one_end)
+            one_ended = instant;
+        else
+            limits.push_back(instant);
     }
+    if (pending) limits.push_back(one_ended);
 }
 
 } // namespace
@@ -217,15 +235,30 @@ EclipsePath trace_eclipse_path(EclipseContext& ctx, const SolarEclipse& e)
         PathInstant instant;
         instant.time = s.time;
         instant.central_ef = s.point_ef;
+        // Where the shadow's radius passes through zero (a hybrid path at its change) no place but
+        // the central one sees its greatest eclipse within the shadow; an instant whose line has
+        // one end has none.
+        bool one_end = false;
         if (i == 0 || i + 1 == n)
             set_end_limits(ctx, s, across_track[i], instant);
-        else
-            set_limits(ctx, s.axis, across_track[i], instant);
+        else if (!set_limits(ctx, s.axis, across_track[i], instant, one_end) && depth_in_shadow(s.axis, s.point_ef) < 1) {
+            instant.left_ef = instant.right_ef = s.point_ef;
+            instant.has_limits = true;
+        } else if (one_end) {
+            instant.has_limits = false;
+        }
         path.instants.push_back(instant);
     }
     walk_limits_beyond_end(ctx, samples.front().time, -LIMITS_BEYOND_STEP, across_track.front(), path.limits_before);
     std::reverse(path.limits_before.begin(), path.limits_before.end());
     walk_limits_beyond_end(ctx, samples.back().time, LIMITS_BEYOND_STEP, across_track.back(), path.limits_after);
+    const auto line_at = [&](const PathInstant& p, std::vector<Vec3>& line) {
+        ShadowAxis before_axis, after_axis;
+        if (p.has_limits && axis_of(ctx, p.time - ENVELOPE_STEP, before_axis) && axis_of(ctx, p.time + ENVELOPE_STEP, after_axis))
+            line = greatest_eclipse_line(before_axis, after_axis, p.left_ef, p.right_ef, END_LINE_PLACES);
+    };
+    line_at(path.limits_before.empty() ? path.instants.front() : path.limits_before.front(), path.first_line);
+    line_at(path.limits_after.empty() ? path.instants.back() : path.limits_after.back(), path.last_line);
     return path;
 }
 

@@ -32,6 +32,9 @@ struct EclipsePath {
     // every 10 seconds while any place of the sunlit ground sees its greatest eclipse within the
     // shadow; no central point.
     std::vector<PathInstant> limits_before, limits_after;
+    // Places of the line of greatest eclipse at the path's first and last instants between their
+    // limits, from the left to the right (the ends of the band, greatest_eclipse_line).
+    std::vector<Vec3> first_line, last_line;
 };
 
 // The width of the path on the ground across the central line at the instant t (JD UT), as the

@@ -18,6 +18,11 @@ constexpr int EDGE_HALVINGS = 36;
 constexpr Real TERMINATOR_MARGIN = 20;
 constexpr int TERMINATOR_SAMPLES = 96;
 constexpr int TERMINATOR_HALVINGS = 36;
+// The line of greatest eclipse between its ends is looked for this far either side of the
+// straight way between them, in as many steps, each change of sign then halved to a millimetre.
+constexpr Real LINE_REACH = 100;   // km
+constexpr int LINE_SAMPLES = 40;
+constexpr int LINE_HALVINGS = 30;
 
 // A point of the ground and the growth of its depth in the shadow over the instant (depth after
 // less depth before, km).
@@ -126,6 +131,33 @@ bool shadow_edge_point(const ShadowAxis& axis, const Vec3& reference, Real theta
     return axis_meets_ellipsoid(line, point_ef);
 }
 
+std::vector<Vec3> greatest_eclipse_line(const ShadowAxis& before, const ShadowAxis& after, const Vec3& left, const Vec3& right,
+                                        int count)
+{
+    std::vector<Vec3> line;
+    const Vec3 way = difference(right, left);
+    for (int k = 1; k <= count; ++k) {
+        const Vec3 middle = surface_under(sum(left, scaled(way, Real(k) / (count + 1))));
+        const Vec3 across = unit_vector(cross(ellipsoid_normal(middle), way));
+        const auto sample = [&](Real s) {
+            Sample x;
+            x.at = s;
+            x.point = surface_under(sum(middle, scaled(across, s)));
+            x.inside = true;
+            x.rate = depth_rate(before, after, x.point);
+            return x;
+        };
+        // The change of sign nearest the straight way.
+        std::vector<Vec3> zeros;
+        rate_zeros(sample, -LINE_REACH, LINE_REACH, LINE_SAMPLES, LINE_HALVINGS, zeros);
+        const Vec3* nearest = nullptr;
+        for (const Vec3& z : zeros)
+            if (!nearest || length(difference(z, middle)) < length(difference(*nearest, middle))) nearest = &z;
+        if (nearest) line.push_back(*nearest);
+    }
+    return line;
+}
+
 Vec3 left_of_motion(const ShadowAxis& before, const ShadowAxis& axis, const ShadowAxis& after)
 {
     // The feet of the axis nearest the Earth's centre, a short time apart.
@@ -170,6 +202,7 @@ EnvelopeLimits envelope_limits(const ShadowAxis& before, const ShadowAxis& axis,
         }
         limits.has_limits = true;
     }
+    limits.one_end = ends.size() == 1;
     return limits;
 }
 

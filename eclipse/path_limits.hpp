@@ -8,6 +8,8 @@
 // the path; the cross-section of the shadow at one instant is narrower wherever the path meets
 // the ground obliquely.
 #pragma once
+#include <vector>
+
 #include "eclipse/shadow.hpp"
 
 namespace ephris {
@@ -19,6 +21,7 @@ namespace ephris {
 struct EnvelopeLimits {
     Vec3 left_ef{}, right_ef{};
     bool has_limits = false;
+    bool one_end = false;   // the line's ends were found as one (at the ends of the path)
     // True where that side's limit lies on the shadow's edge (the envelope), false where it lies
     // on the Earth's edge seen from the Sun.
     bool left_on_edge = false, right_on_edge = false;
@@ -34,6 +37,13 @@ bool shadow_edge_point(const ShadowAxis& axis, const Vec3& reference, Real theta
 // searched about the axis from the direction `reference` across it (any that is not along it).
 EnvelopeLimits envelope_limits(const ShadowAxis& before, const ShadowAxis& axis, const ShadowAxis& after,
                                const Vec3& reference);
+
+// Places of the line of greatest eclipse at the instant of `axis` between its ends left and right
+// (envelope_limits), `count` of them evenly spaced from left to right, where the line is found
+// across the straight way between its ends (it bows on the ground where the Sun is low); a place
+// is left out where it is not found.
+std::vector<Vec3> greatest_eclipse_line(const ShadowAxis& before, const ShadowAxis& after, const Vec3& left, const Vec3& right,
+                                        int count);
 
 // The unit vector across the axis of `axis` to the left of the shadow's motion from `before` to
 // `after` (seen from the Sun, the side of the ground left of the motion seen from above).

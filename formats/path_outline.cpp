@@ -314,8 +314,11 @@ PathOutline path_outline(const EclipsePath& path, Real min_half_width_km)
         if (!left) std::reverse(side.begin(), side.end());
         for (const Vec3& limit : side) append_continued(ring, geodetic_point(limit));
     };
+    // Each end of the band is closed along the line of greatest eclipse at its instant.
     add_side(true);
+    for (const Vec3& p : path.last_line) append_continued(ring, geodetic_point(p));
     add_side(false);
+    for (std::size_t k = path.first_line.size(); k-- > 0;) append_continued(ring, geodetic_point(path.first_line[k]));
 
     // A band around a pole comes back a whole turn from where it started. It is closed along the
     // pole's line of the map from its point nearest the pole, whose meridian to the pole crosses
