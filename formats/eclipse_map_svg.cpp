@@ -314,7 +314,7 @@ void add_polar_insets(std::vector<std::string>& svg, const std::vector<MappedEcl
             svg.push_back("<g class=\"inset-path " + m.summary.type + "\" data-date=\"" + m.summary.date + "\">");
             svg.push_back("<title>" + path_title(m.summary) + "</title>");
             if (m.drawn.ring.size() > 2)
-                svg.push_back(band_polygon(inset_points(inset, m.drawn.ring), style));
+                svg.push_back(band_polygon(inset_points(inset, ring_about_pole(m.drawn)), style));
             svg.push_back("<polyline points=\"" + inset_points(inset, m.drawn.central) + "\" fill=\"none\" stroke=\"" +
                           style.colour + "\" stroke-width=\"1.2\"/>");
             svg.push_back("</g>");

@@ -320,23 +320,38 @@ PathOutline path_outline(const EclipsePath& path, Real min_half_width_km)
     add_side(false);
     for (std::size_t k = path.first_line.size(); k-- > 0;) append_continued(ring, geodetic_point(path.first_line[k]));
 
-    // A band around a pole comes back a whole turn from where it started. It is closed along the
-    // pole's line of the map from its point nearest the pole, whose meridian to the pole crosses
-    // no other part of the band.
+    // A band around a pole comes back a whole turn from where it started. It is cut where it
+    // crosses the 180-degree meridian nearest the pole (that meridian from there to the pole
+    // crosses no other part of the band), and closed along the meridian to the pole, the pole's
+    // line of the map and the meridian back, as GeoJSON holds a polygon around a pole.
     const Real turn = near_longitude(ring.front().lon, ring.back().lon) - ring.front().lon;
     if (std::fabs(turn) > 180) {
         const auto polar = std::max_element(ring.begin(), ring.end(), [](const GroundPoint& x, const GroundPoint& y) {
             return std::fabs(x.lat) < std::fabs(y.lat);
         });
         outline.pole = polar->lat < 0 ? -1 : 1;
-        std::vector<GroundPoint> from_polar;
-        for (std::size_t k = 0; k < ring.size(); ++k)
-            append_continued(from_polar, ring[(static_cast<std::size_t>(polar - ring.begin()) + k) % ring.size()]);
-        ring = from_polar;
+        const std::size_t count = ring.size();
+        std::size_t cut = 0;
+        GroundPoint at{0, -90 * Real(outline.pole)};
+        for (std::size_t i = 0; i < count; ++i) {
+            const GroundPoint& a = ring[i];
+            const GroundPoint b{near_longitude(ring[(i + 1) % count].lon, a.lon), ring[(i + 1) % count].lat};
+            const Real meridian = 180 + 360 * std::floor((std::max(a.lon, b.lon) - 180) / 360);
+            if (meridian < std::min(a.lon, b.lon) || meridian == b.lon)
+                continue;
+            const Real lat = a.lat + (meridian - a.lon) / (b.lon - a.lon) * (b.lat - a.lat);
+            if (lat * outline.pole > at.lat * outline.pole) {
+                cut = i;
+                at = {meridian, lat};
+            }
+        }
+        std::vector<GroundPoint> from_cut{at};
+        for (std::size_t k = 1; k <= count; ++k) append_continued(from_cut, ring[(cut + k) % count]);
+        append_continued(from_cut, at);
         const Real pole_lat = 90 * outline.pole;
-        const Real first_lon = ring.front().lon;
-        ring.push_back({ring.back().lon, pole_lat});
-        ring.push_back({first_lon, pole_lat});
+        from_cut.push_back({from_cut.back().lon, pole_lat});
+        from_cut.push_back({at.lon, pole_lat});
+        ring = from_cut;
     }
     drop_repeats_and_spikes(ring);
     cut_self_crossings(ring);
@@ -350,6 +365,14 @@ PathOutline path_outline(const EclipsePath& path, Real min_half_width_km)
     }
     outline.ring = ring;
     return outline;
+}
+
+std::vector<GroundPoint> ring_about_pole(const PathOutline& outline)
+{
+    std::vector<GroundPoint> ring;
+    for (const GroundPoint& g : outline.ring)
+        if (std::fabs(g.lat) != 90) ring.push_back(g);
+    return ring;
 }
 
 std::vector<std::vector<GroundPoint>> split_ring_at_date_line(const std::vector<GroundPoint>& ring)
