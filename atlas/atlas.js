@@ -361,7 +361,7 @@
       li.dataset.date = e.date;
       li.setAttribute("aria-selected", String(e.date === chosen));
       const minutes = Math.floor(e.duration_s / 60), seconds = Math.round(e.duration_s - 60 * minutes);
-      const central = e.type !== "partial" && !e.type.startsWith("lunar");
+      const central = e.type !== "partial" && !e.type.startsWith("lunar") && e.central !== false;
       const duration = central ? `${minutes}m${String(seconds).padStart(2, "0")}s · ` : "";
       li.innerHTML = `<b>${e.date}</b> <span class="type">${e.type.replace("lunar-", "lunar ")}</span> ${duration}Saros ${e.saros}`;
       list.appendChild(li);
@@ -410,7 +410,8 @@
     const minutes = Math.floor(entry.duration_s / 60), seconds = Math.round(entry.duration_s - 60 * minutes);
     document.getElementById("chosen").textContent =
       `${date}, ${entry.type}, greatest eclipse ${entry.greatest_ut.substring(11, 19)} UT, ` +
-      (entry.type === "partial" || isLunar(date) ? "" : `${minutes} min ${seconds} s, ${Math.round(entry.width_km)} km, `) +
+      (entry.type === "partial" || isLunar(date) ? "" : entry.central === false ? "non-central, " :
+                                                         `${minutes} min ${seconds} s, ${Math.round(entry.width_km)} km, `) +
       `Saros ${entry.saros}`;
     load(date).then(() => {
       if (chosen !== date) return;

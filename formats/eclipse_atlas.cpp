@@ -13,7 +13,9 @@ std::string quoted(const std::string& text) { return "\"" + text + "\""; }
 
 std::string catalogue_entry(const EclipseSummary& s, int first_year)
 {
-    return "{\"date\":" + quoted(s.date) + ",\"type\":" + quoted(s.type) + ",\"greatest_ut\":" + quoted(s.greatest_ut) +
+    // Only a non-central eclipse carries "central" (false): an entry without it is central.
+    return "{\"date\":" + quoted(s.date) + ",\"type\":" + quoted(s.type) + (s.central ? "" : ",\"central\":false") +
+           ",\"greatest_ut\":" + quoted(s.greatest_ut) +
            ",\"saros\":" + fmt_int(s.saros, 0) + ",\"gamma\":" + fmt_real(s.gamma, 0, 4) +
            ",\"duration_s\":" + fmt_real(s.duration_s, 0, 1) + ",\"width_km\":" + fmt_real(s.width_km, 0, 1) +
            ",\"path_width_km\":" + fmt_real(s.path_width_km, 0, 1) +

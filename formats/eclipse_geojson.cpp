@@ -39,8 +39,8 @@ std::string linear_ring(std::vector<GroundPoint> ring)
 
 std::string properties(const EclipseSummary& s, const char* feature)
 {
-    // The maps draw the central eclipses only: their shadow axis meets the Earth.
-    return "{\"date\":\"" + s.date + "\",\"type\":\"" + s.type + "\",\"central\":true,\"greatest_ut\":\"" + s.greatest_ut +
+    return "{\"date\":\"" + s.date + "\",\"type\":\"" + s.type + "\",\"central\":" + (s.central ? "true" : "false") +
+           ",\"greatest_ut\":\"" + s.greatest_ut +
            "\",\"saros\":" + fmt_int(s.saros, 0) + ",\"gamma\":" + fmt_real(s.gamma, 0, 4) +
            ",\"duration_s\":" + fmt_int(std::llround(s.duration_s), 0) +
            ",\"width_km\":" + fmt_real(s.width_km, 0, 1) + ",\"path_width_km\":" + fmt_real(s.path_width_km, 0, 1) +
@@ -86,6 +86,10 @@ std::vector<std::string> eclipse_geojson(const std::vector<MappedEclipse>& eclip
 {
     std::vector<std::string> features;
     for (const MappedEclipse& m : eclipses) {
+        if (!m.region.empty()) {
+            features.push_back(feature(m.summary, "path", polygon_geometry(split_ring_at_date_line(m.region))));
+            continue;
+        }
         const std::vector<std::vector<GroundPoint>> rings = split_ring_at_date_line(m.outline.ring);
         if (m.outline.central.size() < 2 || rings.empty()) {
             features.push_back(feature(m.summary, "greatest_eclipse",

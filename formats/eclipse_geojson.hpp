@@ -3,8 +3,10 @@
 // (LineString, or MultiLineString when it crosses the 180-degree meridian) and a feature
 // "path" (Polygon or MultiPolygon between the limits, cut at that meridian; every ring closed,
 // simple, anticlockwise); an eclipse whose axis misses the ellipsoid has one Point feature
-// "greatest_eclipse" instead. Every feature carries the properties date, type, greatest_ut,
-// saros, gamma, duration_s, width_km and feature (which of the three it is).
+// "greatest_eclipse" instead, and a non-central total or annular one a feature "path" of the
+// region its shadow covers with the Sun up (central false). Every feature carries the properties
+// date, type, central, greatest_ut, saros, gamma, duration_s, width_km, path_width_km and
+// feature (which of the three it is).
 #pragma once
 #include <string>
 #include <vector>

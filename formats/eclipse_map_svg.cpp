@@ -54,6 +54,12 @@ const TypeStyle& type_style(SolarEclipseType type)
             return s;
     return TYPE_STYLES[0];
 }
+// The style of an eclipse: of its central type, or of its non-central one.
+const TypeStyle& eclipse_style(const MappedEclipse& m)
+{
+    const SolarEclipse& e = m.path.eclipse;
+    return type_style(e.non_central != SolarEclipseType::NONE ? e.non_central : e.type);
+}
 
 // A pixel coordinate with one decimal, rounded half away from zero (written from whole tenths:
 // a map holds some hundred thousand of them).
@@ -106,6 +112,8 @@ std::string hours_minutes(const std::string& iso) { return clock_of(iso).substr(
 std::string path_title(const EclipseSummary& s)
 {
     std::string text = s.date + " " + s.type + ", greatest eclipse " + clock_of(s.greatest_ut) + " UT";
+    if (!s.central)
+        return text + ", non-central: the region its shadow covers with the Sun up, Saros " + fmt_int(s.saros, 0);
     if (!s.path_start_ut.empty())
         text += ", central line " + hours_minutes(s.path_start_ut) + " to " + hours_minutes(s.path_end_ut) + " UT";
     text += ", " + duration_text(s.duration_s) + ", path " + fmt_int(std::llround(s.path_width_km), 0) +
@@ -123,11 +131,20 @@ std::string band_polygon(const std::string& points, const TypeStyle& style)
            "\" stroke-width=\"" + MIN_BAND_WIDTH + "\" stroke-linejoin=\"round\" opacity=\"0.45\"/>";
 }
 
+// The region a non-central eclipse's shadow covers: filled as a band, with a dashed outline.
+std::string region_polygon(const std::string& points, const TypeStyle& style)
+{
+    return "<polygon points=\"" + points + "\" fill=\"" + style.colour + "\" fill-opacity=\"0.3\" stroke=\"" + style.colour +
+           "\" stroke-width=\"1.5\" stroke-dasharray=\"4,2\" stroke-linejoin=\"round\"/>";
+}
+
 void add_path(std::vector<std::string>& svg, const MappedEclipse& m)
 {
-    const TypeStyle& style = type_style(m.path.eclipse.type);
-    svg.push_back("<g id=\"eclipse-" + m.summary.date + "\" class=\"" + m.summary.type + "\">");
+    const TypeStyle& style = eclipse_style(m);
+    svg.push_back("<g id=\"eclipse-" + m.summary.date + "\" class=\"" + m.summary.type +
+                  (m.summary.central ? "" : " non-central") + "\">");
     svg.push_back("<title>" + path_title(m.summary) + "</title>");
+    for (Real shift : turn_shifts(m.region)) svg.push_back(region_polygon(svg_points(m.region, shift), style));
     for (Real shift : turn_shifts(m.drawn.central)) {
         if (m.drawn.ring.size() > 2)
             svg.push_back(band_polygon(svg_points(m.drawn.ring, shift), style));
@@ -308,15 +325,20 @@ void add_polar_insets(std::vector<std::string>& svg, const std::vector<MappedEcl
         }
         svg.push_back("</g>");
         for (const MappedEclipse& m : eclipses) {
-            if (std::max(reach_towards(inset, m.drawn.ring), reach_towards(inset, m.drawn.central)) < 90 - INSET_CAP)
+            if (std::max({reach_towards(inset, m.drawn.ring), reach_towards(inset, m.drawn.central),
+                          reach_towards(inset, m.region)}) < 90 - INSET_CAP)
                 continue;
-            const TypeStyle& style = type_style(m.path.eclipse.type);
-            svg.push_back("<g class=\"inset-path " + m.summary.type + "\" data-date=\"" + m.summary.date + "\">");
+            const TypeStyle& style = eclipse_style(m);
+            svg.push_back("<g class=\"inset-path " + m.summary.type + (m.summary.central ? "" : " non-central") +
+                          "\" data-date=\"" + m.summary.date + "\">");
             svg.push_back("<title>" + path_title(m.summary) + "</title>");
+            if (!m.region.empty())
+                svg.push_back(region_polygon(inset_points(inset, m.region), style));
             if (m.drawn.ring.size() > 2)
                 svg.push_back(band_polygon(inset_points(inset, ring_about_pole(m.drawn)), style));
-            svg.push_back("<polyline points=\"" + inset_points(inset, m.drawn.central) + "\" fill=\"none\" stroke=\"" +
-                          style.colour + "\" stroke-width=\"1.2\"/>");
+            if (!m.drawn.central.empty())
+                svg.push_back("<polyline points=\"" + inset_points(inset, m.drawn.central) + "\" fill=\"none\" stroke=\"" +
+                              style.colour + "\" stroke-width=\"1.2\"/>");
             svg.push_back("</g>");
         }
         svg.push_back("</g>");
@@ -329,7 +351,9 @@ void add_polar_insets(std::vector<std::string>& svg, const std::vector<MappedEcl
     }
 }
 
-void add_legend(std::vector<std::string>& svg, int first_year, int last_year, std::size_t count,
+// The legend: the count of central eclipses, the types' colours, the open mark, and, on a map
+// that draws one, the region of a non-central eclipse.
+void add_legend(std::vector<std::string>& svg, int first_year, int last_year, std::size_t count, bool non_central,
                 const std::string& conventions_label)
 {
     int y = MAP_TOP + MAP_HEIGHT + 30;
@@ -351,11 +375,38 @@ void add_legend(std::vector<std::string>& svg, int first_year, int last_year, st
                   "\" r=\"2\" fill=\"white\" stroke=\"black\"/>");
     svg.push_back("<text x=\"" + fmt_int(x + 34, 0) + "\" y=\"" + fmt_int(y + 10, 0) +
                   "\" font-size=\"14\">axis misses the Earth: no central line</text>");
+    if (non_central) {
+        x += 360;
+        const TypeStyle grey{SolarEclipseType::NONE, "#555555"};
+        svg.push_back(region_polygon(fmt_int(x, 0) + "," + fmt_int(y, 0) + " " + fmt_int(x + 28, 0) + "," + fmt_int(y, 0) + " " +
+                                         fmt_int(x + 28, 0) + "," + fmt_int(y + 12, 0) + " " + fmt_int(x, 0) + "," +
+                                         fmt_int(y + 12, 0),
+                                     grey));
+        svg.push_back("<text x=\"" + fmt_int(x + 34, 0) + "\" y=\"" + fmt_int(y + 10, 0) +
+                      "\" font-size=\"14\">non-central: the shadow's region</text>");
+    }
     svg.push_back("<text x=\"" + fmt_int(MAP_LEFT + MAP_WIDTH, 0) + "\" y=\"" + fmt_int(y + 10, 0) +
                   "\" font-size=\"14\" text-anchor=\"end\">" +
                   conventions_label + "</text>");
 }
 
+
+// The outline of a shadow's region as a ring of the map's plane: longitudes continued, each
+// within half a turn of the one before, anticlockwise; empty when it winds round a pole.
+std::vector<GroundPoint> region_ring(const ShadowRegion& region)
+{
+    std::vector<GroundPoint> ring;
+    for (const Vec3& p : region.outline_ef) {
+        GroundPoint g = geodetic_point(p);
+        if (!ring.empty()) g.lon = ring.back().lon + std::remainder(g.lon - ring.back().lon, Real(360));
+        ring.push_back(g);
+    }
+    if (ring.size() < 3 || std::fabs(ring.back().lon - ring.front().lon) > 180)
+        return {};
+    if (ring_double_area(ring) < 0)
+        std::reverse(ring.begin(), ring.end());
+    return ring;
+}
 
 } // namespace
 
@@ -375,13 +426,19 @@ std::vector<std::vector<GroundPoint>> land_rings()
     return rings;
 }
 
-MappedEclipse map_eclipse(const CentralEclipse& c)
+MappedEclipse map_eclipse(const CentralEclipse& c, const ShadowRegion& region)
 {
     MappedEclipse m;
     m.path = c.path;
+    m.region = region_ring(region);
     m.outline = path_outline(m.path, GEOJSON_MIN_HALF_WIDTH_KM);
     m.drawn = path_outline(m.path, DRAWN_MIN_HALF_WIDTH_KM);
     m.summary = eclipse_summary(c);
+    if (!region.outline_ef.empty()) {
+        const GroundPoint greatest = geodetic_point(region.greatest_ef);
+        m.summary.lon = greatest.lon;
+        m.summary.lat = greatest.lat;
+    }
     m.elements = c.elements;
     m.has_elements = c.has_elements;
     return m;
@@ -432,7 +489,9 @@ std::vector<std::string> eclipse_map_svg(const std::vector<MappedEclipse>& paths
     svg.push_back("<rect " + frame + " fill=\"none\" stroke=\"#333333\"/>");
     add_graticule_labels(svg);
     add_polar_insets(svg, paths, land);
-    add_legend(svg, first_year, last_year, paths.size(), conventions_label);
+    const auto central = static_cast<std::size_t>(
+        std::count_if(paths.begin(), paths.end(), [](const MappedEclipse& m) { return m.summary.central; }));
+    add_legend(svg, first_year, last_year, central, central < paths.size(), conventions_label);
     svg.push_back("</svg>");
     return svg;
 }

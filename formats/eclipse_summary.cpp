@@ -42,11 +42,15 @@ EclipseSummary eclipse_summary(const CentralEclipse& c)
     EclipseSummary s;
     s.greatest_ut = iso_ut_text(e.time, 0);
     s.date = s.greatest_ut.substr(0, s.greatest_ut.find('T'));
-    s.type = central_type_name(e.type);
+    s.central = e.non_central == SolarEclipseType::NONE;
+    s.type = central_type_name(s.central ? e.type : e.non_central);
     s.saros = c.saros;
     s.gamma = c.gamma;
-    s.duration_s = (e.central_end - e.central_start) * SECONDS_PER_DAY;
-    s.width_km = e.width;
+    // A non-central eclipse has no central point, where these are taken.
+    if (s.central) {
+        s.duration_s = (e.central_end - e.central_start) * SECONDS_PER_DAY;
+        s.width_km = e.width;
+    }
     s.path_width_km = c.path_width_km;
     if (!c.path.instants.empty()) {
         s.path_start_ut = iso_ut_text(c.path.instants.front().time, 0);

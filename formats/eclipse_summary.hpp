@@ -11,6 +11,7 @@ namespace ephris {
 struct EclipseSummary {
     std::string date;          // "yyyy-mm-dd", UT date of greatest eclipse (the year as iso_year_text writes it)
     std::string type;          // "total", "annular", "annular-total" ("partial" in the atlas's list)
+    bool central = true;       // false for a non-central total or annular eclipse (its axis misses the Earth)
     std::string greatest_ut;   // "yyyy-mm-ddThh:mm:ssZ", rounded to the second (iso_ut_text)
     std::string path_start_ut, path_end_ut;   // the central line's ends, the same form; empty without a path
     int saros = 0;
@@ -31,7 +32,9 @@ std::string clock_of(const std::string& iso_instant);
 // The name of a central type (2..4): "annular", "total", "annular-total".
 const char* central_type_name(SolarEclipseType type);
 
-// The summary of a traced central eclipse.
+// The summary of a traced central eclipse; of a non-central total or annular one (a partial
+// eclipse by its central type, with its non-central type), that type with central false and no
+// duration or width.
 EclipseSummary eclipse_summary(const CentralEclipse& c);
 
 // The summary of a partial eclipse e with its gamma and Saros series (type "partial"; no path, duration or width;

@@ -8,6 +8,7 @@
 #include "eclipse/local_circumstances.hpp"
 #include "eclipse/saros.hpp"
 #include "eclipse/shadow.hpp"
+#include "eclipse/shadow_region.hpp"
 #include "ephem/lunation.hpp"
 #include "ephem/time_scales.hpp"
 #include "formats/besselian_csv.hpp"
@@ -88,6 +89,14 @@ AtlasLunarEclipse atlas_lunar_eclipse(EclipseContext& ctx, const LunarEclipse& e
     return a;
 }
 
+// The eclipse e as the maps show it: its path when it is central, the region its shadow covers
+// when it is a non-central total or annular one.
+MappedEclipse mapped_eclipse(EclipseContext& ctx, const SolarEclipse& e)
+{
+    const CentralEclipse c = central_eclipse(ctx, e);
+    return e.non_central != SolarEclipseType::NONE ? map_eclipse(c, shadow_region(ctx, e)) : map_eclipse(c);
+}
+
 } // namespace
 
 MapSettings read_map_settings(const std::string& file_name, const MapSettings& defaults)
@@ -156,8 +165,11 @@ void write_map_files(Ephemeris& eph, const Conventions& conventions, const MapSe
     const Real b = eph.end_jd - CATALOGUE_MARGIN;
     const std::vector<std::vector<GroundPoint>> land = land_rings();
     const std::vector<SolarEclipse> found = solar_eclipses_of_years(ctx, a, b, s.first_year, s.last_year);
+    // The maps show the central eclipses and the non-central total and annular ones (which the
+    // almanac conventions tell from the partial ones).
     std::vector<SolarEclipse> eclipses, partial;
-    for (const SolarEclipse& e : found) (e.type > SolarEclipseType::PARTIAL ? eclipses : partial).push_back(e);
+    for (const SolarEclipse& e : found)
+        (e.type > SolarEclipseType::PARTIAL || e.non_central != SolarEclipseType::NONE ? eclipses : partial).push_back(e);
     const std::vector<LunarEclipse> lunar = lunar_eclipses_of_years(ctx, a, b, s.first_year, s.last_year);
     std::vector<AtlasMap> atlas;
     // The maps, their GeoJSON and the atlas of one run are one set: the old set stays whole
@@ -166,11 +178,13 @@ void write_map_files(Ephemeris& eph, const Conventions& conventions, const MapSe
     copy_atlas_page(ECLMAP_PAGE_DIR, folder, outputs);
     for (int first = s.first_year; first <= s.last_year; first += s.years_per_map) {
         const int last = std::min(first + s.years_per_map - 1, s.last_year);
-        std::vector<MappedEclipse> shown;
+        std::vector<MappedEclipse> shown, central;
         for (const SolarEclipse& e : eclipses) {
             const int year = year_of(e.time);
-            if (year >= first && year <= last)
-                shown.push_back(map_eclipse(central_eclipse(ctx, e)));
+            if (year >= first && year <= last) {
+                shown.push_back(mapped_eclipse(ctx, e));
+                if (shown.back().summary.central) central.push_back(shown.back());
+            }
         }
         AtlasMap page_map{first, {}};
         for (const MappedEclipse& m : shown) page_map.eclipses.push_back(m.summary);
@@ -182,7 +196,7 @@ void write_map_files(Ephemeris& eph, const Conventions& conventions, const MapSe
         write_lines(outputs, folder + besselian_file_name(first), besselian_csv_lines(elements));
         if (with_kml)
             write_lines(outputs, folder + kml_file_name(first),
-                        eclipse_kml(shown, "Central solar eclipses " + std::to_string(first) + " to " + std::to_string(last)));
+                        eclipse_kml(central, "Central solar eclipses " + std::to_string(first) + " to " + std::to_string(last)));
         // The atlas also offers the partial eclipses of those years, with their elements.
         std::vector<std::vector<std::string>> atlas_elements = elements;
         for (const SolarEclipse& e : partial) {
@@ -203,8 +217,10 @@ void write_map_files(Ephemeris& eph, const Conventions& conventions, const MapSe
             page_map.eclipses.push_back(lunar_shown.back().summary);
         }
         write_lines(outputs, folder + atlas_span_file_name(first), atlas_span_script(first, geojson, atlas_elements, lunar_shown));
+        const std::size_t non_central = shown.size() - central.size();
         tell(map_file_name(first) + fmt_int(first, 6) + " - " + fmt_int(last, 4) +
-             fmt_int(static_cast<long long>(shown.size()), 5) + " central eclipses");
+             fmt_int(static_cast<long long>(central.size()), 5) + " central eclipses" +
+             (non_central > 0 ? ", " + fmt_int(static_cast<long long>(non_central), 0) + " non-central" : ""));
         atlas.push_back(std::move(page_map));
     }
     write_lines(outputs, folder + ATLAS_FOLDER + "/catalogue.js", atlas_catalogue_script(atlas));

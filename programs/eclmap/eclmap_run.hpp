@@ -47,10 +47,11 @@ void for_each_map_page(Ephemeris& eph, const Conventions& conventions, const Map
                        const std::function<void(const MapPage&)>& visit);
 
 // Writes, into folder (empty, or a name ending in "/"), the SVG map, the GeoJSON and the Besselian
-// elements of each page of s (and, with_kml, its KML) as soon as it is traced, the atlas page
-// with the data of each page (its partial and lunar eclipses too) and its catalogue, every file
-// to its temporary first, all of them replacing the old ones together at the end; tell receives
-// the line of each map.
+// elements of each page of s (and, with_kml, the KML of its central paths) as soon as it is
+// traced, the atlas page with the data of each page (its partial and lunar eclipses too) and its
+// catalogue, every file to its temporary first, all of them replacing the old ones together at
+// the end; tell receives the line of each map. The maps, the GeoJSON and the atlas also show the
+// region that the shadow of each non-central total or annular eclipse covers (shadow_region.hpp).
 void write_map_files(Ephemeris& eph, const Conventions& conventions, const MapSettings& s, const std::string& folder,
                      bool with_kml, const std::function<void(const std::string&)>& tell);
 

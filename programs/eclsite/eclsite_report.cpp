@@ -42,7 +42,8 @@ std::string instant_text(Real jd, const char* between)
 {
     std::string text = iso_ut_text(jd, 0);
     text.pop_back();   // the "Z"
-    return text.replace(text.find('T'), 1, between);
+    const std::size_t at = text.find('T');
+    return at == std::string::npos ? text : text.substr(0, at) + between + text.substr(at + 1);
 }
 
 std::string date_text(Real jd)

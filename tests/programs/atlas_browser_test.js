@@ -2,8 +2,8 @@
 // the same places with the same (almanac) conventions: #2024-04-08 opens that eclipse; the place
 // search finds Dallas and sets the marker, whose panel gives eclsite's C2, C3 and duration
 // within 1 s and its magnitude and obscuration within 0.001; atlas.circumstances agrees with
-// eclsite at 33 places across paths, limits, partial zones, sunrise and sunset and the poles in
-// every field; a lunar eclipse's contacts and the Moon's altitudes at three places; the lines of
+// eclsite at 34 places across paths, limits, partial zones, sunrise and sunset, the poles and a
+// non-central region in every field; a lunar eclipse's contacts and the Moon's altitudes at three places; the lines of
 // equal magnitude drawn, the instants along the central line on
 // eclmap's central line; a click where nothing is seen says "no eclipse seen here"; the map zooms and
 // pans; the list chooses an eclipse by keyboard; at 390 px width the map comes first and the
@@ -57,6 +57,7 @@ const PLACES = [
   ["2022-10-25", "Moscow", 55.7558, 37.6173],            // a partial eclipse
   ["2025-03-29", "London", 51.5074, -0.1278],            // a partial eclipse
   ["2025-03-29", "Boston", 42.3601, -71.0589],           // a partial eclipse at sunrise
+  ["2014-04-29", "Wilkes Land", -70.0, 128.0],           // annular, non-central: inside the drawn region
 ];
 const NOWHERE = ["2024-04-08", "Sydney", -33.8688, 151.2093];   // night there: nothing seen
 
@@ -237,7 +238,7 @@ function compare(where, page, site) {
     await page.screenshot({path: path.join(screenshots, "atlas_city.png")});
     await (await page.$("#panel")).screenshot({path: path.join(screenshots, "atlas_panel.png")});
 
-    // The 33 places (three of partial eclipses) through atlas.circumstances.
+    // The 34 places (three of partial eclipses) through atlas.circumstances.
     let worst = 0, compared = 0;
     for (const [date, name, lat, lon] of PLACES) {
       const got = await page.evaluate((d, la, lo) => atlas.circumstances(d, la, lo, 0), date, lat, lon);

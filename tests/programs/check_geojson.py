@@ -6,9 +6,11 @@ Usage: check_geojson.py ECLMAP ECLSUN EPHEMERIS_DIR
 Runs eclmap (its default run, with the almanac conventions) and then eclsun with the same
 conventions (almanac.ini) on EPHEMERIS_DIR/orbixp.bin in a temporary folder, then checks every
 eclmapYYYY.geojson: a FeatureCollection; per central eclipse of epolis.txt in the map's years a
-central line and a path polygon (or one point where the axis misses the Earth) with the
-documented properties; every polygon valid, its rings closed and anticlockwise; every coordinate
-inside [-180, 180] x [-90, 90]; every central line inside its path polygon. In the SVG map beside
+central line and a path polygon (or one point where the axis misses the Earth), per non-central
+one ("An", "Tn") the polygon of the region its shadow covers, with the documented properties and
+"central" true or false as the catalogue types it; every polygon valid, its rings closed and
+anticlockwise; every coordinate inside [-180, 180] x [-90, 90]; every central line inside its
+path polygon. In the SVG map beside
 each file every band (on the world map and in the polar insets) is a valid polygon in the
 picture's pixels: it does not cross itself.
 """
@@ -25,20 +27,23 @@ from shapely.geometry import Polygon, shape
 PROPERTIES = {"date": str, "type": str, "central": bool, "greatest_ut": str, "saros": int, "gamma": float,
               "duration_s": int, "width_km": float, "path_width_km": float, "feature": str}
 CENTRAL_CODES = {"  A  ": "annular", "  T  ": "total", "  AT ": "annular-total"}
+NON_CENTRAL_CODES = {"  An ": "annular", "  Tn ": "total"}
 # Coordinates have five decimals; a central point on the ring may round out by that much.
 ROUNDING = 1e-4
 
 
-def central_eclipses(report):
-    """The central eclipses of epolis.txt: date -> type."""
+def mapped_eclipses(report):
+    """The central and non-central total and annular eclipses of epolis.txt: date -> (type, central)."""
     found = {}
     for line in report.splitlines():
-        if len(line) < 70 or line[4] != "." or line[7] != ".":
+        if len(line) < 35 or line[4] != "." or line[7] != ".":
             continue
         code = line[24:29]
+        day, month, year = int(line[0:4]), line[5:7], line[8:12]
         if code in CENTRAL_CODES:
-            day, month, year = int(line[0:4]), line[5:7], line[8:12]
-            found[f"{year}-{month}-{day:02d}"] = CENTRAL_CODES[code]
+            found[f"{year}-{month}-{day:02d}"] = (CENTRAL_CODES[code], True)
+        elif code in NON_CENTRAL_CODES:
+            found[f"{year}-{month}-{day:02d}"] = (NON_CENTRAL_CODES[code], False)
     return found
 
 
@@ -59,7 +64,7 @@ def check_file(path, expected, failures):
     data = json.loads(path.read_text())
     if data.get("type") != "FeatureCollection":
         failures.append(f"{path.name}: not a FeatureCollection")
-        return
+        return 0, 0
     lines, paths, points = {}, {}, {}
     for feature in data["features"]:
         props = feature["properties"]
@@ -98,17 +103,20 @@ def check_file(path, expected, failures):
             points[props["date"]] = props["type"]
         else:
             failures.append(f"{name}: unknown feature")
-        if props["date"] in expected and props["type"] != expected[props["date"]]:
-            failures.append(f"{name}: type {props['type']}, the catalogue says {expected[props['date']]}")
-    if set(lines) != set(paths):
-        failures.append(f"{path.name}: central lines {sorted(set(lines) ^ set(paths))} without path or the other way")
-    if set(lines) | set(points) != set(expected):
-        failures.append(f"{path.name}: eclipses {sorted((set(lines) | set(points)) ^ set(expected))} differ from epolis.txt")
+        if props["date"] in expected and (props["type"], props["central"]) != expected[props["date"]]:
+            failures.append(f"{name}: type {props['type']} central {props['central']}, "
+                            f"the catalogue says {expected[props['date']]}")
+    regions = {d for d in paths if d in expected and not expected[d][1]}
+    if set(lines) != set(paths) - regions:
+        failures.append(f"{path.name}: central lines {sorted(set(lines) ^ (set(paths) - regions))} without path or the other way")
+    if set(lines) | set(points) | regions != set(expected):
+        failures.append(f"{path.name}: eclipses {sorted((set(lines) | set(points) | regions) ^ set(expected))} "
+                        "differ from epolis.txt")
     for date, line in lines.items():
         if date in paths and not paths[date].buffer(ROUNDING).covers(line):
             outside = line.difference(paths[date]).length / max(line.length, 1e-12)
             failures.append(f"{path.name} {date}: central line leaves its path ({outside:.1%} of its length)")
-    return len(lines) + len(points)
+    return len(lines) + len(points), len(regions)
 
 
 def check_map_bands(svg, name, failures):
@@ -129,8 +137,8 @@ def main():
         subprocess.run([eclmap], cwd=work, check=True, stdout=subprocess.DEVNULL)
         (work / "almanac.ini").write_text("1\n")
         subprocess.run([eclsun], cwd=work, check=True, stdout=subprocess.DEVNULL)
-        catalogue = central_eclipses((work / "epolis.txt").read_text())
-        failures, eclipses, bands, files = [], 0, 0, sorted(work.glob("eclmap*.geojson"))
+        catalogue = mapped_eclipses((work / "epolis.txt").read_text())
+        failures, eclipses, regions, bands, files = [], 0, 0, 0, sorted(work.glob("eclmap*.geojson"))
         if not files:
             failures.append("no GeoJSON file")
         for path in files:
@@ -138,11 +146,14 @@ def main():
             svg = (work / (path.stem + ".svg")).read_text()
             last = int(re.search(r"<title>Central solar eclipses \d+-(\d+)</title>", svg).group(1))
             expected = {d: t for d, t in catalogue.items() if first <= int(d[:4]) <= last}
-            eclipses += check_file(path, expected, failures)
+            central, non_central = check_file(path, expected, failures)
+            eclipses += central
+            regions += non_central
             bands += check_map_bands(svg, path.stem + ".svg", failures)
         for f in failures:
             print(f)
-        print(f"{len(files)} GeoJSON files, {eclipses} central eclipses, {bands} drawn bands, {len(failures)} failures")
+        print(f"{len(files)} GeoJSON files, {eclipses} central eclipses, {regions} non-central regions, {bands} drawn bands, "
+              f"{len(failures)} failures")
         return 1 if failures else 0
 
 

@@ -92,7 +92,7 @@ TEST(Eclmap, DefaultRunDrawsEveryCentralEclipseOfTheCatalogueOnce)
     ASSERT_EQ(run.map_run.exit_code, 0) << run.map_run.output;
     EXPECT_EQ(run.map_run.output,
               "  almanac conventions (almanac.ini)\n"
-              "eclmap1999.svg  1999 - 2018   27 central eclipses\n"
+              "eclmap1999.svg  1999 - 2018   27 central eclipses, 1 non-central\n"
               "eclmap2019.svg  2019 - 2031   18 central eclipses\n");
     ASSERT_EQ(svg_files(run.dir.path()), (std::vector<std::string>{"eclmap1999.svg", "eclmap2019.svg"}));
 
@@ -116,8 +116,9 @@ TEST(Eclmap, DefaultRunDrawsEveryCentralEclipseOfTheCatalogueOnce)
     }
     // The well-known ones are among them.
     const std::string first = test_support::read_file(run.dir / "eclmap1999.svg");
+    // The non-central annular eclipse of 2014-04-29 (epolis.txt's "An") with the region its shadow covers.
     for (const char* id : {"eclipse-1999-08-11\" class=\"total", "eclipse-2017-08-21\" class=\"total",
-                           "eclipse-2012-05-20\" class=\"annular"})
+                           "eclipse-2012-05-20\" class=\"annular", "eclipse-2014-04-29\" class=\"annular non-central\""})
         EXPECT_NE(first.find(id), std::string::npos) << id;
     EXPECT_NE(test_support::read_file(run.dir / "eclmap2019.svg").find("eclipse-2024-04-08\" class=\"total"), std::string::npos);
 }
@@ -144,7 +145,8 @@ TEST(Eclmap, DefaultRunWritesGeojsonBesideEachMapAndASelfContainedAtlas)
             ++referred;
         }
     EXPECT_GE(referred, 7u);
-    // The catalogue: one entry per central eclipse of the two maps and one per partial solar and
+    // The catalogue: one entry per central eclipse of the two maps (and the non-central annular
+    // one of 2014-04-29, which says so) and one per partial solar and
     // per lunar eclipse of their years, each naming its map, whose data file holds its paths and its Besselian
     // elements.
     const std::string catalogue = test_support::read_file(run.dir / "eclmap_files" / "catalogue.js");
@@ -152,7 +154,8 @@ TEST(Eclmap, DefaultRunWritesGeojsonBesideEachMapAndASelfContainedAtlas)
     for (std::size_t at = catalogue.find("{\"date\":"); at != std::string::npos; at = catalogue.find("{\"date\":", at + 1))
         ++(catalogue.compare(at + 21, 16, "\"type\":\"partial\"") == 0 ? partial
            : catalogue.compare(at + 21, 13, "\"type\":\"lunar") == 0 ? lunar : central);
-    EXPECT_EQ(central, 27u + 18u);
+    EXPECT_EQ(central, 27u + 18u + 1u);
+    EXPECT_NE(catalogue.find("{\"date\":\"2014-04-29\",\"type\":\"annular\",\"central\":false,"), std::string::npos);
     EXPECT_GT(partial, 20u);
     EXPECT_GT(lunar, 50u);
     EXPECT_NE(catalogue.find("{\"date\":\"2022-11-08\",\"type\":\"lunar-total\""), std::string::npos);
@@ -379,7 +382,8 @@ TEST(Eclmap, MalformedSettingsStopWithError106)
 TEST(Eclmap, DefaultRunWritesTheBesselianElementsOfEveryEclipseItDraws)
 {
     const DefaultRun& run = default_run();
-    for (const auto& [name, eclipses] : {std::pair{"eclmap1999-besselian.csv", 27u}, std::pair{"eclmap2019-besselian.csv", 18u}}) {
+    // (1999 to 2018: 27 central eclipses and the non-central one of 2014-04-29.)
+    for (const auto& [name, eclipses] : {std::pair{"eclmap1999-besselian.csv", 28u}, std::pair{"eclmap2019-besselian.csv", 18u}}) {
         SCOPED_TRACE(name);
         const std::vector<std::string> rows = test_support::split_lines(test_support::read_file(run.dir / name), "\r\n");
         ASSERT_EQ(rows.size(), eclipses + 1);
