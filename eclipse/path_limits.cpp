@@ -111,6 +111,17 @@ void terminator_ends(const ShadowAxis& before, const ShadowAxis& axis, const Sha
     rate_zeros(sample, -half, half, TERMINATOR_SAMPLES, TERMINATOR_HALVINGS, ends);
 }
 
+// The unit vector across the axis of `axis` to the left of the shadow's motion from `before` to
+// `after` seen from the Sun (the ground's left of the motion seen from above).
+Vec3 left_of_motion(const ShadowAxis& before, const ShadowAxis& axis, const ShadowAxis& after)
+{
+    // The feet of the axis nearest the Earth's centre, a short time apart.
+    const auto foot = [](const ShadowAxis& x) { return difference(x.moon_ef, scaled(x.direction_ef, dot(x.moon_ef, x.direction_ef))); };
+    // The ground's upward normal faces the Sun, against the axis.
+    const Vec3 left = cross(difference(foot(after), foot(before)), axis.direction_ef);
+    return unit_vector(difference(left, scaled(axis.direction_ef, dot(left, axis.direction_ef))));
+}
+
 } // namespace
 
 bool shadow_edge_point(const ShadowAxis& axis, const Vec3& reference, Real theta, Vec3& point_ef)
@@ -156,15 +167,6 @@ std::vector<Vec3> greatest_eclipse_line(const ShadowAxis& before, const ShadowAx
         if (nearest) line.push_back(*nearest);
     }
     return line;
-}
-
-Vec3 left_of_motion(const ShadowAxis& before, const ShadowAxis& axis, const ShadowAxis& after)
-{
-    // The feet of the axis nearest the Earth's centre, a short time apart.
-    const auto foot = [](const ShadowAxis& x) { return difference(x.moon_ef, scaled(x.direction_ef, dot(x.moon_ef, x.direction_ef))); };
-    // The ground's upward normal faces the Sun, against the axis.
-    const Vec3 left = cross(difference(foot(after), foot(before)), axis.direction_ef);
-    return unit_vector(difference(left, scaled(axis.direction_ef, dot(left, axis.direction_ef))));
 }
 
 EnvelopeLimits envelope_limits(const ShadowAxis& before, const ShadowAxis& axis, const ShadowAxis& after,

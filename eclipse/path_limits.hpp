@@ -45,8 +45,4 @@ EnvelopeLimits envelope_limits(const ShadowAxis& before, const ShadowAxis& axis,
 std::vector<Vec3> greatest_eclipse_line(const ShadowAxis& before, const ShadowAxis& after, const Vec3& left, const Vec3& right,
                                         int count);
 
-// The unit vector across the axis of `axis` to the left of the shadow's motion from `before` to
-// `after` (seen from the Sun, the side of the ground left of the motion seen from above).
-Vec3 left_of_motion(const ShadowAxis& before, const ShadowAxis& axis, const ShadowAxis& after);
-
 } // namespace ephris
