@@ -24,8 +24,10 @@ constexpr int MINUTES_EACH_SIDE = 360;
 // fast over the low Sun's ground there), for at most an hour.
 constexpr Real LIMITS_BEYOND_STEP = 10.0L / SECONDS_PER_DAY;
 constexpr int LIMITS_BEYOND_STEPS = 360;
-// Halvings of the last minute that place an end of the path (to a millisecond).
+// Halvings of the last minute that place an end of the central line (to a millisecond), and the
+// parts of the time from the last whole minute but one to it.
 constexpr int END_HALVINGS = 16;
+constexpr int END_SAMPLES = 16;
 // How far across the path a limit is looked for, and the halvings that place it (to a metre or
 // better: the first step is at most half the shadow's radius).
 constexpr Real LIMIT_REACH = 4000;   // km
@@ -34,7 +36,8 @@ constexpr int LIMIT_HALVINGS = 24;
 // The limits are the envelope of the shadow moving over the ground, its motion taken over
 // this much time either side of each instant, days.
 constexpr Real ENVELOPE_STEP = 5.0L / SECONDS_PER_DAY;
-constexpr Real POLAR_CAP = 10;   // degrees from a pole
+// Places of the line of greatest eclipse that close each end of the band.
+constexpr int END_LINE_PLACES = 7;
 
 // The axis and its meeting point at t; false when the axis misses the Earth or t is outside the file.
 bool axis_at(EclipseContext& ctx, Real t, ShadowAxis& axis, Vec3& point_ef)
@@ -52,9 +55,13 @@ struct AxisSample {
 };
 
 // Samples every minute from t in the direction step (+1 or -1 minute) while the axis meets the
-// Earth, then the last instant at which it still does, found by halving the last minute.
+// Earth, then the last instant at which it still does, found by halving the last minute; the
+// samples after the last minute but one are replaced by END_SAMPLES from it to that last instant
+// (the axis grazing the Earth's edge runs over the ground as the square root of the time left, so
+// that they stand evenly along it).
 void walk_to_path_end(EclipseContext& ctx, Real t, Real step, std::vector<AxisSample>& samples)
 {
+    const std::size_t first = samples.size();
     AxisSample s{};
     Real inside = t;
     for (int k = 1; k <= MINUTES_EACH_SIDE; ++k) {
@@ -67,9 +74,17 @@ void walk_to_path_end(EclipseContext& ctx, Real t, Real step, std::vector<AxisSa
     }
     Real outside = inside + step;
     bisect(inside, outside, END_HALVINGS, [&](Real middle) { return axis_at(ctx, middle, s.axis, s.point_ef); });
-    if (axis_at(ctx, inside, s.axis, s.point_ef) && inside != samples.back().time) {
-        s.time = inside;
-        samples.push_back(s);
+    if (samples.size() >= first + 2) samples.pop_back();
+    const Real from = samples.back().time;
+    if (inside == from)
+        return;
+    for (int k = END_SAMPLES; k-- > 0;) {
+        const Real f = Real(k) / END_SAMPLES;
+        const Real u = inside - (inside - from) * f * f * f;
+        if (axis_at(ctx, u, s.axis, s.point_ef) && u != samples.back().time) {
+            s.time = u;
+            samples.push_back(s);
+        }
     }
 }
 
@@ -96,9 +111,6 @@ bool shadow_limit(const ShadowAxis& axis, const Vec3& p, const Vec3& dir, Real r
     return true;
 }
 
-// Whether an Earth-fixed point lies within POLAR_CAP of a pole.
-bool polar(const Vec3& point_ef) { return std::fabs(geodetic_point(point_ef).lat) >= 90 - POLAR_CAP; }
-
 // The shadow's axis at t, whether or not it meets the Earth; false outside the file.
 bool axis_of(EclipseContext& ctx, Real t, ShadowAxis& axis)
 {
@@ -108,68 +120,63 @@ bool axis_of(EclipseContext& ctx, Real t, ShadowAxis& axis)
     return true;
 }
 
-// The limits at the instant of the axis into instant (across points north): the envelope on
-// each side where it lies on the ground; where a side's limit has passed the Earth's edge seen
-// from the Sun (near the ends of the path), the point where the shadow's edge meets that edge
-// when `to_earths_edge` asks for it, else none. Returns whether either side's envelope lies on
-// the ground; false also outside the file.
-bool set_limits(EclipseContext& ctx, const ShadowAxis& axis, const Vec3& across, bool to_earths_edge, PathInstant& instant)
+// The limits at the instant of the axis and of instant.time into instant (the shadow's edge
+// searched from the direction `across`); false where no place of the sunlit ground sees its
+// greatest eclipse within the shadow then, and outside the file. `one_end` tells where that line's
+// ends were found as one: the end of the path, or, where the line's end passes from the shadow's
+// edge to the Earth's edge, a place between samples.
+bool set_limits(EclipseContext& ctx, const ShadowAxis& axis, const Vec3& across, PathInstant& instant, bool& one_end)
 {
     ShadowAxis before, after;
     if (!axis_of(ctx, instant.time - ENVELOPE_STEP, before) || !axis_of(ctx, instant.time + ENVELOPE_STEP, after))
         return false;
     const EnvelopeLimits limits = envelope_limits(before, axis, after, across);
-    instant.north_ef = limits.north_ef;
-    instant.south_ef = limits.south_ef;
-    instant.has_north = limits.has_north && (to_earths_edge || limits.north_from_envelope);
-    instant.has_south = limits.has_south && (to_earths_edge || limits.south_from_envelope);
-    return limits.north_from_envelope || limits.south_from_envelope;
+    instant.left_ef = limits.left_ef;
+    instant.right_ef = limits.right_ef;
+    instant.has_limits = limits.has_limits;
+    one_end = limits.one_end;
+    return limits.has_limits;
 }
 
-// Names the limits of instant by those of the instant before it on the walk: each point goes
-// with the side whose point it lies nearest. Beyond the ends of the central line the shadow may
-// move along the line across the track, where the envelope's northern and southern points
-// cannot be told apart at one instant.
-void follow_sides(const PathInstant& previous, PathInstant& instant)
+// The limits at an end of the central line, where the axis grazes the Earth's edge: the central
+// point is the end of the line of greatest eclipse on the side towards the open sky, the other
+// limit that line's far end.
+void set_end_limits(EclipseContext& ctx, const AxisSample& s, const Vec3& across, PathInstant& instant)
 {
-    const auto nearer_north = [&](const Vec3& p) {
-        if (!previous.has_south) return true;
-        if (!previous.has_north) return false;
-        return length(difference(p, previous.north_ef)) < length(difference(p, previous.south_ef));
-    };
-    if (instant.has_north && instant.has_south) {
-        if (previous.has_north && previous.has_south &&
-            length(difference(instant.north_ef, previous.south_ef)) + length(difference(instant.south_ef, previous.north_ef)) <
-                length(difference(instant.north_ef, previous.north_ef)) + length(difference(instant.south_ef, previous.south_ef)))
-            std::swap(instant.north_ef, instant.south_ef);
+    bool one_end = false;
+    if (!set_limits(ctx, s.axis, across, instant, one_end)) {
+        instant.left_ef = instant.right_ef = s.point_ef;
+        instant.has_limits = true;
         return;
     }
-    const Vec3 point = instant.has_north ? instant.north_ef : instant.south_ef;
-    const bool north = nearer_north(point);
-    instant.has_north = north;
-    instant.has_south = !north;
-    (north ? instant.north_ef : instant.south_ef) = point;
+    // The limit nearer the central point is the central point.
+    (length(difference(instant.left_ef, s.point_ef)) < length(difference(instant.right_ef, s.point_ef)) ? instant.left_ef
+                                                                                                          : instant.right_ef) = s.point_ef;
 }
 
-// The limits beyond an end of the central line (whose last limits are those of end), from its
-// instant in the direction step, while either side's envelope still lies on the ground (until
-// the limit reaches the Earth's edge seen from the Sun), into limits in the order of the walk.
-void walk_limits_beyond_end(EclipseContext& ctx, const PathInstant& end, Real step, const Vec3& across,
-                            std::vector<PathInstant>& limits)
+// The limits beyond an end of the central line at time `end`, in the direction step, while any
+// place of the sunlit ground sees its greatest eclipse within the shadow, into limits in the order
+// of the walk. (The line of greatest eclipse shrinks to its last point within a small part of the
+// step, where the shadow's edge runs over the low Sun's ground at hundreds of km a second.)
+void walk_limits_beyond_end(EclipseContext& ctx, Real end, Real step, const Vec3& across, std::vector<PathInstant>& limits)
 {
-    PathInstant previous = end;
+    // An instant whose line has one end is kept only as the walk's last.
+    PathInstant one_ended;
+    bool pending = false;
     for (int k = 1; k <= LIMITS_BEYOND_STEPS; ++k) {
         PathInstant instant;
-        instant.time = end.time + k * step;
+        instant.time = end + k * step;
         ShadowAxis axis;
-        if (!axis_of(ctx, instant.time, axis))
-            return;
-        if (!set_limits(ctx, axis, across, false, instant))
-            return;
-        if (previous.has_north || previous.has_south) follow_sides(previous, instant);
-        limits.push_back(instant);
-        previous = instant;
+        bool one_end = false;
+        if (!axis_of(ctx, instant.time, axis) || !set_limits(ctx, axis, across, instant, one_end))
+            break;
+        pending = one_end;
+        if (one_end)
+            one_ended = instant;
+        else
+            limits.push_back(instant);
     }
+    if (pending) limits.push_back(one_ended);
 }
 
 } // namespace
@@ -188,19 +195,16 @@ bool path_width(EclipseContext& ctx, Real t, Real& width_km)
     ShadowAxis before_axis, after_axis;
     if (!axis_of(ctx, t - ENVELOPE_STEP, before_axis) || !axis_of(ctx, t + ENVELOPE_STEP, after_axis))
         return false;
-    const EnvelopeLimits limits = envelope_limits(before_axis, s.axis, after_axis, across);
-    PathInstant instant;
-    instant.north_ef = limits.north_ef;
-    instant.south_ef = limits.south_ef;
-    // Where a limit is not on the ground (a grazing path), the shadow's edge across the track.
-    if (!limits.north_from_envelope || !limits.south_from_envelope) {
+    EnvelopeLimits limits = envelope_limits(before_axis, s.axis, after_axis, across);
+    // Where a limit is not on the shadow's edge (a grazing path), the shadow's edge across the track.
+    if (!limits.has_limits || !limits.left_on_edge || !limits.right_on_edge) {
         const Real radius = depth_in_shadow(s.axis, s.point_ef);
-        if (!shadow_limit(s.axis, s.point_ef, across, radius, instant.north_ef) ||
-            !shadow_limit(s.axis, s.point_ef, scaled(across, -1), radius, instant.south_ef))
+        if (!shadow_limit(s.axis, s.point_ef, across, radius, limits.left_ef) ||
+            !shadow_limit(s.axis, s.point_ef, scaled(across, -1), radius, limits.right_ef))
             return false;
     }
-    width_km = std::fabs(dot(difference(instant.north_ef, s.point_ef), across)) +
-               std::fabs(dot(difference(instant.south_ef, s.point_ef), across));
+    width_km = std::fabs(dot(difference(limits.left_ef, s.point_ef), across)) +
+               std::fabs(dot(difference(limits.right_ef, s.point_ef), across));
     return true;
 }
 
@@ -219,40 +223,42 @@ EclipsePath trace_eclipse_path(EclipseContext& ctx, const SolarEclipse& e)
     path.greatest = samples.size() - 1;
     walk_to_path_end(ctx, e.time, ONE_MINUTE, samples);
 
-    // The limits lie on either side of the central line's track on the ground.
+    // The shadow's edge is searched from the direction across the central line's track.
     const std::size_t n = samples.size();
     std::vector<Vec3> across_track(n);
     for (std::size_t i = 0; i < n; ++i) {
         const AxisSample& s = samples[i];
+        const Vec3 track = difference(samples[std::min(i + 1, n - 1)].point_ef, samples[i > 0 ? i - 1 : 0].point_ef);
+        across_track[i] = n > 1 ? unit_vector(cross(ellipsoid_normal(s.point_ef), track)) : Vec3{0, 0, 1};
+        if (across_track[i][2] < 0)
+            across_track[i] = scaled(across_track[i], -1);
         PathInstant instant;
         instant.time = s.time;
         instant.central_ef = s.point_ef;
-        if (n > 1) {
-            const Vec3 track = difference(samples[std::min(i + 1, n - 1)].point_ef, samples[i > 0 ? i - 1 : 0].point_ef);
-            across_track[i] = unit_vector(cross(ellipsoid_normal(s.point_ef), track));
-            if (across_track[i][2] < 0)
-                across_track[i] = scaled(across_track[i], -1);
-            // At the ends of the central line themselves the axis grazes the Earth's edge, where
-            // the shadow's edge runs over the ground without bound and its envelope is lost in
-            // the rounding: the ends are the corners of the band there. Within POLAR_CAP of a
-            // pole, where the map's plane of longitude and latitude cannot hold a band that the
-            // envelope widens over the pole, the limits are the shadow's cross-section.
-            if (polar(s.point_ef)) {
-                const Real radius = depth_in_shadow(s.axis, s.point_ef);
-                instant.has_north = shadow_limit(s.axis, s.point_ef, across_track[i], radius, instant.north_ef);
-                instant.has_south = shadow_limit(s.axis, s.point_ef, scaled(across_track[i], -1), radius, instant.south_ef);
-            } else if (i > 0 && i + 1 < n) {
-                set_limits(ctx, s.axis, across_track[i], true, instant);
-            }
+        // Where the shadow's radius passes through zero (a hybrid path at its change) no place but
+        // the central one sees its greatest eclipse within the shadow; an instant whose line has
+        // one end has none.
+        bool one_end = false;
+        if (i == 0 || i + 1 == n)
+            set_end_limits(ctx, s, across_track[i], instant);
+        else if (!set_limits(ctx, s.axis, across_track[i], instant, one_end) && depth_in_shadow(s.axis, s.point_ef) < 1) {
+            instant.left_ef = instant.right_ef = s.point_ef;
+            instant.has_limits = true;
+        } else if (one_end) {
+            instant.has_limits = false;
         }
         path.instants.push_back(instant);
     }
-    // (Not where an end lies within POLAR_CAP of a pole, where the limits are cross-sections.)
-    if (n > 1 && !polar(samples.front().point_ef) && !polar(samples.back().point_ef)) {
-        walk_limits_beyond_end(ctx, path.instants.front(), -LIMITS_BEYOND_STEP, across_track.front(), path.limits_before);
-        std::reverse(path.limits_before.begin(), path.limits_before.end());
-        walk_limits_beyond_end(ctx, path.instants.back(), LIMITS_BEYOND_STEP, across_track.back(), path.limits_after);
-    }
+    walk_limits_beyond_end(ctx, samples.front().time, -LIMITS_BEYOND_STEP, across_track.front(), path.limits_before);
+    std::reverse(path.limits_before.begin(), path.limits_before.end());
+    walk_limits_beyond_end(ctx, samples.back().time, LIMITS_BEYOND_STEP, across_track.back(), path.limits_after);
+    const auto line_at = [&](const PathInstant& p, std::vector<Vec3>& line) {
+        ShadowAxis before_axis, after_axis;
+        if (p.has_limits && axis_of(ctx, p.time - ENVELOPE_STEP, before_axis) && axis_of(ctx, p.time + ENVELOPE_STEP, after_axis))
+            line = greatest_eclipse_line(before_axis, after_axis, p.left_ef, p.right_ef, END_LINE_PLACES);
+    };
+    line_at(path.limits_before.empty() ? path.instants.front() : path.limits_before.front(), path.first_line);
+    line_at(path.limits_after.empty() ? path.instants.back() : path.limits_after.back(), path.last_line);
     return path;
 }
 

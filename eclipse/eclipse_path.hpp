@@ -1,11 +1,10 @@
 // The central path of a solar eclipse on the Earth's ellipsoid: the central line, where the
-// shadow axis meets the surface, and the northern and southern limits, the envelope of the
-// moving umbral or antumbral cone on it (path_limits.hpp), at the same instants: every whole
-// minute from the greatest eclipse out to the first and the last instant at which the axis meets
-// the ellipsoid (both included). A limit is missing where the envelope does not lie on the ground
-// (near the ends of the path, where the Earth's edge seen from the Sun bounds the path): there
-// the limit is where the shadow's edge meets the Earth's edge.
-// Points are Earth-fixed; the map takes east longitudes and geodetic latitudes from them.
+// shadow axis meets the surface, and the limits of the path (path_limits.hpp) on the left and the
+// right of the shadow's motion at the same instants: every whole minute from the greatest eclipse
+// out to the first and the last instant at which the axis meets the ellipsoid (both included),
+// then beyond them to the ends of the path, where the places within the shadow see their greatest
+// eclipse at sunrise or sunset. Points are Earth-fixed; the map takes east longitudes and
+// geodetic latitudes from them.
 #pragma once
 #include <vector>
 
@@ -15,13 +14,14 @@
 
 namespace ephris {
 
-// The path at one instant. A limit is missing (has_north or has_south false) where the line
-// across the path does not leave the cone within reach (near the ends of the path).
+// The path at one instant: the central point (none beyond the central line's ends) and the limits
+// left and right of the shadow's motion seen from above; at the central line's ends the axis
+// grazes the Earth's edge and one limit is the central point itself.
 struct PathInstant {
     Real time = 0;                // JD (UT)
     Vec3 central_ef{};            // Earth-fixed, km
-    Vec3 north_ef{}, south_ef{};
-    bool has_north = false, has_south = false;
+    Vec3 left_ef{}, right_ef{};
+    bool has_limits = false;      // false where the limits could not be found (outside the file)
 };
 
 struct EclipsePath {
@@ -29,15 +29,18 @@ struct EclipsePath {
     std::vector<PathInstant> instants;  // in time order; empty when the axis misses the ellipsoid
     std::size_t greatest = 0;           // index of the instant of greatest eclipse
     // The limits before the central line's first instant and after its last, in time order,
-    // every 10 seconds while a limit stays on the ground: it runs on until it reaches the
-    // Earth's edge seen from the Sun (the path's end at sunrise or sunset); no central point.
+    // every 10 seconds while any place of the sunlit ground sees its greatest eclipse within the
+    // shadow; no central point.
     std::vector<PathInstant> limits_before, limits_after;
+    // Places of the line of greatest eclipse at the path's first and last instants between their
+    // limits, from the left to the right (the ends of the band, greatest_eclipse_line).
+    std::vector<Vec3> first_line, last_line;
 };
 
 // The width of the path on the ground across the central line at the instant t (JD UT), as the
 // almanacs give it at greatest eclipse: the distances of the two limits (path_limits.hpp) from
-// the central point across its track, km; where a limit of the envelope is not on the ground
-// (a grazing path), the shadow's cross-section across the track instead. False when the axis
+// the central point across its track, km; where a limit is not on the shadow's edge (a grazing
+// path), the shadow's cross-section across the track instead. False when the axis
 // misses the ellipsoid at t or the cross-section leaves it.
 bool path_width(EclipseContext& ctx, Real t, Real& width_km);
 

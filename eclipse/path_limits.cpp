@@ -1,6 +1,7 @@
 #include "eclipse/path_limits.hpp"
 
 #include <cmath>
+#include <vector>
 
 #include "ephem/constants.hpp"
 
@@ -12,22 +13,113 @@ namespace {
 // rate, each then halved to a few centimetres (2 pi / 2^36 of the edge's circumference).
 constexpr int EDGE_SAMPLES = 120;
 constexpr int EDGE_HALVINGS = 36;
+// The Earth's edge seen from the Sun is sampled over the shadow's width and this margin either
+// side of it (km) at as many points, each change of sign then halved to a millimetre.
+constexpr Real TERMINATOR_MARGIN = 20;
+constexpr int TERMINATOR_SAMPLES = 96;
+constexpr int TERMINATOR_HALVINGS = 36;
+// The line of greatest eclipse between its ends is looked for this far either side of the
+// straight way between them, in as many steps, each change of sign then halved to a millimetre.
+constexpr Real LINE_REACH = 100;   // km
+constexpr int LINE_SAMPLES = 40;
+constexpr int LINE_HALVINGS = 30;
 
-struct EdgeSample {
-    Real theta = 0;
-    Real rate = 0;   // depth after less depth before, km
-    bool on_ground = false;
+// A point of the ground and the growth of its depth in the shadow over the instant (depth after
+// less depth before, km).
+struct Sample {
+    Real at = 0;   // the angle that places it
+    Real rate = 0;
+    bool inside = false;   // on the sunlit ground and, for the Earth's edge, in the shadow
     Vec3 point{};
 };
 
-EdgeSample edge_sample(const ShadowAxis& before, const ShadowAxis& axis, const ShadowAxis& after,
-                       const Vec3& north, Real theta)
+Real depth_rate(const ShadowAxis& before, const ShadowAxis& after, const Vec3& point)
 {
-    EdgeSample s;
-    s.theta = theta;
-    s.on_ground = shadow_edge_point(axis, north, theta, s.point);
-    if (s.on_ground) s.rate = depth_in_shadow(after, s.point) - depth_in_shadow(before, s.point);
-    return s;
+    return depth_in_shadow(after, point) - depth_in_shadow(before, point);
+}
+
+// Whether the Sun's centre stands above the horizon of the ellipsoid's point (the Sun lies
+// along the axis from any point of the shadow to within a millionth of a radian).
+bool sunlit(const ShadowAxis& axis, const Vec3& point) { return dot(ellipsoid_normal(point), axis.direction_ef) < 0; }
+
+// The point where the rate changes sign between the samples low and high (inside, rates of
+// opposite signs), found by halving.
+template <class SampleAt>
+Vec3 rate_zero(SampleAt sample, Sample low, Sample high, int halvings)
+{
+    for (int n = 0; n < halvings; ++n) {
+        const Sample middle = sample((low.at + high.at) / 2);
+        if (!middle.inside) break;
+        ((middle.rate > 0) == (low.rate > 0) ? low : high) = middle;
+    }
+    return low.point;
+}
+
+// The points where the rate changes sign between samples inside, each found by halving:
+// sample(at) gives the sample at an angle. Between a sample inside and one outside, the last
+// place inside is found first (the shadow's edge runs fast over the ground where it leaves it).
+template <class SampleAt>
+void rate_zeros(SampleAt sample, Real from, Real to, int samples, int halvings, std::vector<Vec3>& zeros)
+{
+    Sample previous = sample(from);
+    for (int k = 1; k <= samples; ++k) {
+        const Sample next = sample(from + (to - from) * k / samples);
+        if (previous.inside != next.inside) {
+            Sample in = previous.inside ? previous : next, out = previous.inside ? next : previous;
+            const Sample first_in = in;
+            for (int n = 0; n < halvings; ++n) {
+                const Sample middle = sample((in.at + out.at) / 2);
+                (middle.inside ? in : out) = middle;
+            }
+            if ((in.rate > 0) != (first_in.rate > 0)) zeros.push_back(rate_zero(sample, first_in, in, halvings));
+        } else if (previous.inside && (previous.rate > 0) != (next.rate > 0)) {
+            zeros.push_back(rate_zero(sample, previous, next, halvings));
+        }
+        previous = next;
+    }
+}
+
+// The ellipsoid scaled along the Earth's axis into the sphere of the equatorial radius, and back:
+// lines stay lines and tangents tangents.
+Vec3 to_sphere(const Vec3& v) { return {v[0], v[1], v[2] / ELLIPSOID_POLAR_RATIO}; }
+Vec3 from_sphere(const Vec3& v) { return {v[0], v[1], v[2] * ELLIPSOID_POLAR_RATIO}; }
+
+// The points of the Earth's edge seen along the axis (where the Sun's centre stands on the
+// horizon) inside the shadow whose depth is greatest at the instant.
+void terminator_ends(const ShadowAxis& before, const ShadowAxis& axis, const ShadowAxis& after, std::vector<Vec3>& ends)
+{
+    const Real a = EARTH_ELLIPSOID_RADIUS;
+    const Vec3 u = unit_vector(to_sphere(axis.direction_ef));
+    const Vec3 moon = to_sphere(axis.moon_ef);
+    const Vec3 foot = difference(moon, scaled(u, dot(moon, u)));
+    const Real distance = length(foot);
+    const Real radius = shadow_cone_radius(axis.umbra_length, -dot(axis.moon_ef, axis.direction_ef), axis.moon_radius);
+    if (distance == 0 || std::fabs(distance - a) > radius + TERMINATOR_MARGIN)
+        return;
+    // The edge is the great circle across u on the sphere, from the point nearest the axis.
+    const Vec3 e1 = scaled(foot, 1 / distance);
+    const Vec3 e2 = cross(u, e1);
+    const auto sample = [&](Real phi) {
+        Sample s;
+        s.at = phi;
+        s.point = from_sphere(sum(scaled(e1, a * std::cos(phi)), scaled(e2, a * std::sin(phi))));
+        s.inside = depth_in_shadow(axis, s.point) > 0;
+        if (s.inside) s.rate = depth_rate(before, after, s.point);
+        return s;
+    };
+    const Real half = 2 * (radius + TERMINATOR_MARGIN) / a;
+    rate_zeros(sample, -half, half, TERMINATOR_SAMPLES, TERMINATOR_HALVINGS, ends);
+}
+
+// The unit vector across the axis of `axis` to the left of the shadow's motion from `before` to
+// `after` seen from the Sun (the ground's left of the motion seen from above).
+Vec3 left_of_motion(const ShadowAxis& before, const ShadowAxis& axis, const ShadowAxis& after)
+{
+    // The feet of the axis nearest the Earth's centre, a short time apart.
+    const auto foot = [](const ShadowAxis& x) { return difference(x.moon_ef, scaled(x.direction_ef, dot(x.moon_ef, x.direction_ef))); };
+    // The ground's upward normal faces the Sun, against the axis.
+    const Vec3 left = cross(difference(foot(after), foot(before)), axis.direction_ef);
+    return unit_vector(difference(left, scaled(axis.direction_ef, dot(left, axis.direction_ef))));
 }
 
 } // namespace
@@ -50,67 +142,69 @@ bool shadow_edge_point(const ShadowAxis& axis, const Vec3& reference, Real theta
     return axis_meets_ellipsoid(line, point_ef);
 }
 
-EnvelopeLimits envelope_limits(const ShadowAxis& before, const ShadowAxis& axis, const ShadowAxis& after,
-                               const Vec3& north)
+std::vector<Vec3> greatest_eclipse_line(const ShadowAxis& before, const ShadowAxis& after, const Vec3& left, const Vec3& right,
+                                        int count)
 {
-    EnvelopeLimits limits;
-    // The limit on each side: the change of sign of the rate nearest that side's direction
-    // (theta 0 north, pi south) among those of the edge on the ground; without one, near the
-    // ends of the path, the place nearest it where the edge leaves the ground (the Earth's edge
-    // seen from the Sun, where the path ends at sunrise or sunset).
-    Real best_north = 10, best_south = 10;
-    bool envelope_north = false, envelope_south = false;
-    // The side of a point: its angle about the axis from the north (beyond the umbra's vertex
-    // the cone's line at theta lies on the other side of the axis).
-    const Vec3& u = axis.direction_ef;
-    const Vec3 e1 = unit_vector(difference(north, scaled(u, dot(north, u))));
-    const Vec3 e2 = cross(u, e1);
-    // The shadow's motion across the axis over the Earth-fixed ground: the edge's depth grows
-    // ahead of it, so that, about the axis from the north towards e2, the rate turns from falling
-    // to rising at the northern envelope point when the shadow moves towards e2 and at the
-    // southern one otherwise, however obliquely the ground meets the shadow near the path's ends.
-    const Vec3 motion = difference(difference(after.moon_ef, scaled(after.direction_ef, dot(after.moon_ef, after.direction_ef))),
-                                   difference(before.moon_ef, scaled(before.direction_ef, dot(before.moon_ef, before.direction_ef))));
-    const bool towards_e2 = dot(motion, e2) > 0;
-    const auto take = [&](const EdgeSample& low, const EdgeSample& high, bool envelope, bool rising) {
-        const Vec3& point = low.on_ground ? low.point : high.point;
-        const Vec3 w = difference(point, axis.moon_ef);
-        const Real angle = std::atan2(dot(w, e2), dot(w, e1));
-        const bool northern = envelope ? rising == towards_e2 : std::cos(angle) > 0;
-        const Real away = std::fabs(std::remainder(angle - (northern ? 0 : PI), 2 * PI));
-        Real& best = northern ? best_north : best_south;
-        bool& from_envelope = northern ? envelope_north : envelope_south;
-        if ((envelope && !from_envelope) || (envelope == from_envelope && away < best)) {
-            best = away;
-            from_envelope = envelope;
-            (northern ? limits.north_ef : limits.south_ef) = point;
-            (northern ? limits.has_north : limits.has_south) = true;
-        }
-    };
-    EdgeSample previous = edge_sample(before, axis, after, north, 0);
-    for (int k = 1; k <= EDGE_SAMPLES; ++k) {
-        const EdgeSample next = edge_sample(before, axis, after, north, 2 * PI * k / EDGE_SAMPLES);
-        if (previous.on_ground != next.on_ground) {
-            EdgeSample low = previous, high = next;
-            for (int n = 0; n < EDGE_HALVINGS; ++n) {
-                const EdgeSample middle = edge_sample(before, axis, after, north, (low.theta + high.theta) / 2);
-                (middle.on_ground == low.on_ground ? low : high) = middle;
-            }
-            take(low, high, false, false);
-        } else if (previous.on_ground && (previous.rate > 0) != (next.rate > 0)) {
-            const bool rising = next.rate > 0;
-            EdgeSample low = previous, high = next;
-            for (int n = 0; n < EDGE_HALVINGS; ++n) {
-                const EdgeSample middle = edge_sample(before, axis, after, north, (low.theta + high.theta) / 2);
-                if (!middle.on_ground) break;
-                ((middle.rate > 0) == (low.rate > 0) ? low : high) = middle;
-            }
-            take(low, high, true, rising);
-        }
-        previous = next;
+    std::vector<Vec3> line;
+    const Vec3 way = difference(right, left);
+    for (int k = 1; k <= count; ++k) {
+        const Vec3 middle = surface_under(sum(left, scaled(way, Real(k) / (count + 1))));
+        const Vec3 across = unit_vector(cross(ellipsoid_normal(middle), way));
+        const auto sample = [&](Real s) {
+            Sample x;
+            x.at = s;
+            x.point = surface_under(sum(middle, scaled(across, s)));
+            x.inside = true;
+            x.rate = depth_rate(before, after, x.point);
+            return x;
+        };
+        // The change of sign nearest the straight way.
+        std::vector<Vec3> zeros;
+        rate_zeros(sample, -LINE_REACH, LINE_REACH, LINE_SAMPLES, LINE_HALVINGS, zeros);
+        const Vec3* nearest = nullptr;
+        for (const Vec3& z : zeros)
+            if (!nearest || length(difference(z, middle)) < length(difference(*nearest, middle))) nearest = &z;
+        if (nearest) line.push_back(*nearest);
     }
-    limits.north_from_envelope = envelope_north;
-    limits.south_from_envelope = envelope_south;
+    return line;
+}
+
+EnvelopeLimits envelope_limits(const ShadowAxis& before, const ShadowAxis& axis, const ShadowAxis& after,
+                               const Vec3& reference)
+{
+    const Vec3 left = left_of_motion(before, axis, after);
+    // The ends on the shadow's edge: the changes of sign of the rate along the edge on the
+    // sunlit ground; then those on the Earth's edge.
+    std::vector<Vec3> ends;
+    const auto edge_sample = [&](Real theta) {
+        Sample s;
+        s.at = theta;
+        s.inside = shadow_edge_point(axis, reference, theta, s.point) && sunlit(axis, s.point);
+        if (s.inside) s.rate = depth_rate(before, after, s.point);
+        return s;
+    };
+    rate_zeros(edge_sample, 0, 2 * PI, EDGE_SAMPLES, EDGE_HALVINGS, ends);
+    const std::size_t on_edge = ends.size();
+    terminator_ends(before, axis, after, ends);
+
+    // The line's ends are its points farthest left and right of the axis.
+    EnvelopeLimits limits;
+    Real most_left = 0, most_right = 0;
+    for (std::size_t k = 0; k < ends.size(); ++k) {
+        const Real side = dot(difference(ends[k], axis.moon_ef), left);
+        if (!limits.has_limits || side > most_left) {
+            most_left = side;
+            limits.left_ef = ends[k];
+            limits.left_on_edge = k < on_edge;
+        }
+        if (!limits.has_limits || side < most_right) {
+            most_right = side;
+            limits.right_ef = ends[k];
+            limits.right_on_edge = k < on_edge;
+        }
+        limits.has_limits = true;
+    }
+    limits.one_end = ends.size() == 1;
     return limits;
 }
 

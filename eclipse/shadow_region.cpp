@@ -117,10 +117,15 @@ bool region_instant(EclipseContext& ctx, Real t, RegionInstant& instant)
         return true;
     if (instant.crossings.size() == 1) last_phi = first_phi;
     instant.middle = edge_point(edge, (first_phi + last_phi) / 2);
+    // The end of the line of greatest eclipse on the side of the Earth's centre, where it lies on
+    // the shadow's edge.
     const EnvelopeLimits limits = envelope_limits(before.axis, axis, after.axis, inwards);
-    if (limits.north_from_envelope && dot(ellipsoid_normal(limits.north_ef), now.sun_ef) > 0) {
+    const auto inwardness = [&](const Vec3& p) { return dot(difference(p, axis.moon_ef), inwards); };
+    const bool left = inwardness(limits.left_ef) > inwardness(limits.right_ef);
+    const Vec3& end = left ? limits.left_ef : limits.right_ef;
+    if (limits.has_limits && (left ? limits.left_on_edge : limits.right_on_edge) && dot(ellipsoid_normal(end), now.sun_ef) > 0) {
         instant.has_envelope = true;
-        instant.envelope = limits.north_ef;
+        instant.envelope = end;
     }
     return true;
 }

@@ -335,7 +335,7 @@ void add_polar_insets(std::vector<std::string>& svg, const std::vector<MappedEcl
             if (!m.region.empty())
                 svg.push_back(region_polygon(inset_points(inset, m.region), style));
             if (m.drawn.ring.size() > 2)
-                svg.push_back(band_polygon(inset_points(inset, m.drawn.ring), style));
+                svg.push_back(band_polygon(inset_points(inset, ring_about_pole(m.drawn)), style));
             if (!m.drawn.central.empty())
                 svg.push_back("<polyline points=\"" + inset_points(inset, m.drawn.central) + "\" fill=\"none\" stroke=\"" +
                               style.colour + "\" stroke-width=\"1.2\"/>");

@@ -152,55 +152,38 @@ void cut_self_crossings(std::vector<GroundPoint>& ring)
     }
 }
 
-// The limit of instant i on each side of the track (the Earth-fixed direction of motion of the
-// central point): left and right of it seen from above, false where missing; a limit nearer the
-// central point than min_half_width km moved out across the track to that distance.
-struct SideLimits {
-    bool has_left = false, has_right = false;
-    Vec3 left{}, right{};
-};
+// The left of the central line's track at instant i (the Earth-fixed direction of motion of the
+// central point) seen from above.
 Vec3 left_of_track(const std::vector<PathInstant>& s, std::size_t i)
 {
     const std::size_t n = s.size();
     const Vec3 track = difference(s[std::min(i + 1, n - 1)].central_ef, s[i > 0 ? i - 1 : 0].central_ef);
     return unit_vector(cross(ellipsoid_normal(s[i].central_ef), track));
 }
-SideLimits side_limits(const std::vector<PathInstant>& s, std::size_t i, Real min_half_width)
+
+// The limit on the left or the right of the instant i of the path's instants s (central ones
+// when `central`), moved out to min_half_width km from the central point across the track when it
+// lies nearer, or less far across the track; at the central line's ends, where one limit is the central point, and beyond them,
+// the two limits moved apart from their middle to twice that when they lie nearer.
+Vec3 widened_limit(const std::vector<PathInstant>& s, std::size_t i, bool central, bool left, Real min_half_width)
 {
     const PathInstant& p = s[i];
-    const Vec3 left_direction = left_of_track(s, i);
-    SideLimits limits;
-    const auto place = [&](bool has, Vec3 limit) {
-        if (!has)
-            return;
+    const Vec3& limit = left ? p.left_ef : p.right_ef;
+    if (central && i > 0 && i + 1 < s.size()) {
+        const Vec3 outwards = scaled(left_of_track(s, i), left ? 1 : -1);
         const Vec3 offset = difference(limit, p.central_ef);
-        const bool on_left = dot(offset, left_direction) >= 0;
         if (length(offset) < min_half_width)
-            limit = sum(p.central_ef, scaled(left_direction, on_left ? min_half_width : -min_half_width));
-        if (on_left) {
-            limits.has_left = true;
-            limits.left = limit;
-        } else {
-            limits.has_right = true;
-            limits.right = limit;
-        }
-    };
-    place(p.has_north, p.north_ef);
-    place(p.has_south, p.south_ef);
-    return limits;
-}
-
-// The limits of an instant beyond an end of the central line, on the sides that its northern
-// and southern limits take at that end (the tracer names the northern limit by the track's
-// left or right towards the north pole, left_of_track's z).
-SideLimits side_limits_beyond(const PathInstant& p, bool north_on_left)
-{
-    SideLimits limits;
-    limits.has_left = north_on_left ? p.has_north : p.has_south;
-    limits.left = north_on_left ? p.north_ef : p.south_ef;
-    limits.has_right = north_on_left ? p.has_south : p.has_north;
-    limits.right = north_on_left ? p.south_ef : p.north_ef;
-    return limits;
+            return sum(p.central_ef, scaled(outwards, min_half_width));
+        // Near the ends of the path the limits stand far from the central point along the track.
+        const Real across = dot(offset, outwards);
+        return across >= min_half_width ? limit : sum(limit, scaled(outwards, min_half_width - across));
+    }
+    const Vec3 apart = difference(p.left_ef, p.right_ef);
+    const Real width = length(apart);
+    if (width >= 2 * min_half_width || width == 0)
+        return limit;
+    const Vec3 middle = scaled(sum(p.left_ef, p.right_ef), Real(0.5));
+    return sum(middle, scaled(apart, (left ? min_half_width : -min_half_width) / width));
 }
 
 // Appends g with its longitude continued from the last point of points.
@@ -306,45 +289,69 @@ PathOutline path_outline(const EclipsePath& path, Real min_half_width_km)
     if (n < 2)
         return outline;
 
-    // The limits of the central line's instants, with those beyond its ends.
-    std::vector<SideLimits> limits;
-    const bool north_left_first = left_of_track(path.instants, 0)[2] > 0;
-    const bool north_left_last = left_of_track(path.instants, n - 1)[2] > 0;
-    for (const PathInstant& p : path.limits_before) limits.push_back(side_limits_beyond(p, north_left_first));
-    for (std::size_t i = 0; i < n; ++i) limits.push_back(side_limits(path.instants, i, min_half_width_km));
-    for (const PathInstant& p : path.limits_after) limits.push_back(side_limits_beyond(p, north_left_last));
-    // Along the left limit forwards and the right one backwards, a missing limit left out; the
-    // ends of the central line are corners of the ring, which closes each end of the band from
-    // the last limit point on one side through the central line's end to that on the other,
-    // all on the Earth's edge seen from the Sun.
+    // Along the left limit forwards and the right one backwards, with the limits beyond the
+    // central line's ends, which meet at the ends of the path; within a side, a limit nearer the
+    // last one kept than min_half_width km is left out, and the side's last one takes the place
+    // of the last kept when they are that near, so that a drawing does not fold the band where the
+    // limits crowd at the ends of the path.
     std::vector<GroundPoint> ring;
-    const auto add = [&](std::size_t i, bool left) {
-        const bool has = left ? limits[i].has_left : limits[i].has_right;
-        if (has)
-            append_continued(ring, geodetic_point(left ? limits[i].left : limits[i].right));
+    const auto add_side = [&](bool left) {
+        std::vector<Vec3> side;
+        bool skipped = false;
+        Vec3 last{};
+        const auto keep = [&](const Vec3& limit) {
+            last = limit;
+            skipped = !side.empty() && length(difference(limit, side.back())) < min_half_width_km;
+            if (!skipped) side.push_back(limit);
+        };
+        for (std::size_t i = 0; i < path.limits_before.size(); ++i)
+            if (path.limits_before[i].has_limits) keep(widened_limit(path.limits_before, i, false, left, min_half_width_km));
+        for (std::size_t i = 0; i < n; ++i)
+            if (path.instants[i].has_limits) keep(widened_limit(path.instants, i, true, left, min_half_width_km));
+        for (std::size_t i = 0; i < path.limits_after.size(); ++i)
+            if (path.limits_after[i].has_limits) keep(widened_limit(path.limits_after, i, false, left, min_half_width_km));
+        if (skipped) (side.size() > 1 ? side.back() : side.emplace_back()) = last;
+        if (!left) std::reverse(side.begin(), side.end());
+        for (const Vec3& limit : side) append_continued(ring, geodetic_point(limit));
     };
-    append_continued(ring, geodetic_point(path.instants.front().central_ef));
-    for (std::size_t i = 0; i < limits.size(); ++i) add(i, true);
-    append_continued(ring, geodetic_point(path.instants.back().central_ef));
-    for (std::size_t i = limits.size(); i-- > 0;) add(i, false);
+    // Each end of the band is closed along the line of greatest eclipse at its instant.
+    add_side(true);
+    for (const Vec3& p : path.last_line) append_continued(ring, geodetic_point(p));
+    add_side(false);
+    for (std::size_t k = path.first_line.size(); k-- > 0;) append_continued(ring, geodetic_point(path.first_line[k]));
 
-    // A band around a pole comes back a whole turn from where it started. It is closed along the
-    // pole's line of the map from its point nearest the pole, whose meridian to the pole crosses
-    // no other part of the band.
+    // A band around a pole comes back a whole turn from where it started. It is cut where it
+    // crosses the 180-degree meridian nearest the pole (that meridian from there to the pole
+    // crosses no other part of the band), and closed along the meridian to the pole, the pole's
+    // line of the map and the meridian back, as GeoJSON holds a polygon around a pole.
     const Real turn = near_longitude(ring.front().lon, ring.back().lon) - ring.front().lon;
     if (std::fabs(turn) > 180) {
         const auto polar = std::max_element(ring.begin(), ring.end(), [](const GroundPoint& x, const GroundPoint& y) {
             return std::fabs(x.lat) < std::fabs(y.lat);
         });
         outline.pole = polar->lat < 0 ? -1 : 1;
-        std::vector<GroundPoint> from_polar;
-        for (std::size_t k = 0; k < ring.size(); ++k)
-            append_continued(from_polar, ring[(static_cast<std::size_t>(polar - ring.begin()) + k) % ring.size()]);
-        ring = from_polar;
+        const std::size_t count = ring.size();
+        std::size_t cut = 0;
+        GroundPoint at{0, -90 * Real(outline.pole)};
+        for (std::size_t i = 0; i < count; ++i) {
+            const GroundPoint& a = ring[i];
+            const GroundPoint b{near_longitude(ring[(i + 1) % count].lon, a.lon), ring[(i + 1) % count].lat};
+            const Real meridian = 180 + 360 * std::floor((std::max(a.lon, b.lon) - 180) / 360);
+            if (meridian < std::min(a.lon, b.lon) || meridian == b.lon)
+                continue;
+            const Real lat = a.lat + (meridian - a.lon) / (b.lon - a.lon) * (b.lat - a.lat);
+            if (lat * outline.pole > at.lat * outline.pole) {
+                cut = i;
+                at = {meridian, lat};
+            }
+        }
+        std::vector<GroundPoint> from_cut{at};
+        for (std::size_t k = 1; k <= count; ++k) append_continued(from_cut, ring[(cut + k) % count]);
+        append_continued(from_cut, at);
         const Real pole_lat = 90 * outline.pole;
-        const Real first_lon = ring.front().lon;
-        ring.push_back({ring.back().lon, pole_lat});
-        ring.push_back({first_lon, pole_lat});
+        from_cut.push_back({from_cut.back().lon, pole_lat});
+        from_cut.push_back({at.lon, pole_lat});
+        ring = from_cut;
     }
     drop_repeats_and_spikes(ring);
     cut_self_crossings(ring);
@@ -358,6 +365,14 @@ PathOutline path_outline(const EclipsePath& path, Real min_half_width_km)
     }
     outline.ring = ring;
     return outline;
+}
+
+std::vector<GroundPoint> ring_about_pole(const PathOutline& outline)
+{
+    std::vector<GroundPoint> ring;
+    for (const GroundPoint& g : outline.ring)
+        if (std::fabs(g.lat) != 90) ring.push_back(g);
+    return ring;
 }
 
 std::vector<std::vector<GroundPoint>> split_ring_at_date_line(const std::vector<GroundPoint>& ring)

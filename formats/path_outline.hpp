@@ -30,6 +30,10 @@ struct PathOutline {
 // itself when its points are rounded to pixels. 0 keeps the limits where they are.
 PathOutline path_outline(const EclipsePath& path, Real min_half_width_km = 0);
 
+// The ring of outline without its points on the pole's line of the map (latitude 90 or -90), for
+// a projection centred on that pole, where that line is the pole itself.
+std::vector<GroundPoint> ring_about_pole(const PathOutline& outline);
+
 // A ring or a line cut at the 180-degree meridian: its parts, moved by whole turns into
 // [-180, 180]. A ring of continued longitudes gives closed simple rings (a band around a pole
 // a ring along the pole's line); a line gives lines.

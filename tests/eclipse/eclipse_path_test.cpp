@@ -249,15 +249,15 @@ TEST(EclipsePath, WidthAtGreatestEclipseAgreesWithTheCatalogue)
     for (const EclipsePath& p : t.paths) {
         if (p.instants.empty()) continue;
         const PathInstant& g = p.instants[p.greatest];
-        ASSERT_TRUE(g.has_north && g.has_south) << static_cast<double>(p.eclipse.time);
+        ASSERT_TRUE(g.has_limits) << static_cast<double>(p.eclipse.time);
         sun_moon_of_date(t.ctx, g.time);
         classify_solar(t.ctx.geometry);
         // A grazing path (2003-05-31) has one limit on the Earth's edge seen from the Sun (the
         // Sun on its horizon) even at greatest eclipse, where the shadow's edge leaves the ground.
-        if (std::fabs(sun_altitude(t.ctx.geometry, g.north_ef)) < 0.002L || std::fabs(sun_altitude(t.ctx.geometry, g.south_ef)) < 0.002L)
+        if (std::fabs(sun_altitude(t.ctx.geometry, g.left_ef)) < 0.002L || std::fabs(sun_altitude(t.ctx.geometry, g.right_ef)) < 0.002L)
             continue;
         const ShadowAxis axis = shadow_axis(t.ctx.geometry);
-        const Vec3 across = difference(g.north_ef, g.south_ef);
+        const Vec3 across = difference(g.left_ef, g.right_ef);
         const Real along = dot(across, axis.direction_ef);
         const Real across_axis = std::sqrt(dot(across, across) - along * along);
         const double catalogue = static_cast<double>(p.eclipse.width);
@@ -265,18 +265,17 @@ TEST(EclipsePath, WidthAtGreatestEclipseAgreesWithTheCatalogue)
         const Real ground = length(across);
         EXPECT_GT(ground, 0.95 * catalogue);
         EXPECT_LT(ground, 1.05 * catalogue / std::sin(sun_altitude(t.ctx.geometry, g.central_ef)));
-        // The central line runs between the limits, the northern one on the side of the north pole.
-        const Vec3 to_north = difference(g.north_ef, g.central_ef);
-        EXPECT_LT(dot(to_north, difference(g.south_ef, g.central_ef)), 0);
-        const Vec3 up = ellipsoid_normal(g.central_ef);
-        const Vec3 local_north = {-up[0] * up[2], -up[1] * up[2], 1 - up[2] * up[2]};
-        EXPECT_GT(dot(to_north, local_north), 0);
+        // The central line runs between the limits, the left one on the left of its track.
+        const Vec3 to_left = difference(g.left_ef, g.central_ef);
+        EXPECT_LT(dot(to_left, difference(g.right_ef, g.central_ef)), 0);
+        const Vec3 track = difference(p.instants[p.greatest + 1].central_ef, p.instants[p.greatest - 1].central_ef);
+        EXPECT_GT(dot(to_left, cross(ellipsoid_normal(g.central_ef), track)), 0);
     }
     // Total eclipse of 1999-08-11 (Sun 59 degrees high): published path width 112 km.
     const EclipsePath* p = path_on(11, 8, 1999);
     ASSERT_NE(p, nullptr);
     const PathInstant& g = p->instants[p->greatest];
-    EXPECT_NEAR(static_cast<double>(length(difference(g.north_ef, g.south_ef))), 112, 0.1 * 112);
+    EXPECT_NEAR(static_cast<double>(length(difference(g.left_ef, g.right_ef))), 112, 0.1 * 112);
 }
 
 // Whether a closed ring is simple: no two of its edges meet but neighbours at their shared point.

@@ -1,8 +1,10 @@
-// The path limits of eclmap, the envelope of the moving shadow, with the almanac conventions on
-// the generated ephemeris (1999-2031): every limit vertex against the limit found independently
-// at that place, where the local circumstances of the Besselian elements (which agree with the
-// direct local circumstances within 0.01 s, eclipse_besselian_test) stop showing a central
-// phase, across the limit; and the published limits of 2026-08-12 in Spain.
+// The path limits of eclmap, the ends of the line of greatest eclipse of the moving shadow, with
+// the almanac conventions: every limit vertex of the central eclipses of the generated ephemeris
+// (1999-2031) and, on the two-century file (label long), of the grazing ones of 1900-2100, against
+// the limit found independently at that place, where the local circumstances of the Besselian
+// elements (which agree with the direct local circumstances within 0.01 s, eclipse_besselian_test)
+// stop showing a central phase with the Sun up at its maximum, across the limit; the published
+// limits of 2026-08-12 in Spain; the published widths.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,29 +15,32 @@
 
 #include "eclipse/besselian.hpp"
 #include "eclipse/eclipse_path.hpp"
+#include "eclipse/shadow.hpp"
 #include "formats/path_outline.hpp"
 #include "eclipse/solar_eclipse.hpp"
 #include "ephem/time_scales.hpp"
+#include "tests/support/program_runner.hpp"
 
 using namespace ephris;
 
 namespace {
 
+// An ephemeris file with the almanac conventions and its central eclipses.
 struct Fixture {
-    Ephemeris eph = eph_open(std::string(E2E_EPHEMERIS_DIR) + "/orbixp.bin");
+    Ephemeris eph;
     EclipseContext ctx;
     std::vector<SolarEclipse> eclipses;
+    explicit Fixture(const std::string& file) : eph(eph_open(file))
+    {
+        ctx.eph = &eph;
+        ctx.conventions = &ALMANAC;
+        const Real a = eph.start_jd + 10, b = eph.end_jd - 10;
+        eclipses = central_eclipses(ctx, a, b, year_of(a), year_of(b));
+    }
 };
 Fixture& fixture()
 {
-    static Fixture* f = [] {
-        auto* f = new Fixture;
-        f->ctx.eph = &f->eph;
-        f->ctx.conventions = &ALMANAC;
-        const Real a = f->eph.start_jd + 10, b = f->eph.end_jd - 10;
-        f->eclipses = central_eclipses(f->ctx, a, b, year_of(a), year_of(b));
-        return f;
-    }();
+    static Fixture* f = new Fixture(std::string(E2E_EPHEMERIS_DIR) + "/orbixp.bin");
     return *f;
 }
 
@@ -47,7 +52,7 @@ Vec3 on_surface(const Vec3& v)
     return scaled(v, EARTH_ELLIPSOID_RADIUS / std::sqrt(v[0] * v[0] + v[1] * v[1] + zs * zs));
 }
 
-// Whether the Sun stands above the horizon at the place at the JD (UT).
+// Whether the Sun's centre stands above the geometric horizon at the place at the JD (UT).
 bool sun_up(EclipseContext& ctx, const Vec3& place, Real t)
 {
     if (!solar_geometry_at(ctx, t)) return false;
@@ -57,98 +62,157 @@ bool sun_up(EclipseContext& ctx, const Vec3& place, Real t)
 
 // Whether the place sees a central phase with the Sun's centre above the horizon at its maximum
 // (the path ends where the Sun stands on the horizon).
-bool central_at(const BesselianElements& e, const Vec3& place)
+bool central_at(EclipseContext& ctx, const BesselianElements& e, const Vec3& place)
 {
     const GroundPoint g = geodetic_point(place);
     BesselianLocal local;
     return besselian_local_circumstances(e, g.lat / DEGREES_PER_RADIAN, g.lon / DEGREES_PER_RADIAN, local) &&
-           local.central && sun_up(fixture().ctx, place, local.maximum);
+           local.central && sun_up(ctx, place, local.maximum);
 }
 
-// Distance (km) along `outward` from the vertex to where the central phase ends, found by
-// halving within 40 km either side; negative when the independent limit lies inside the vertex.
-// False when the change is not bracketed there (the path's ends, where the Earth's edge bounds it).
-bool offset_to_limit(const BesselianElements& e, const Vec3& vertex, const Vec3& outward, Real& offset)
+// Signed distance (km) along `outward` from the vertex to where the central phase ends, negative
+// when the independent limit lies inside the vertex: from the vertex in steps doubling from 10 m
+// to the first place where the phase changes, then halved to 10 m. False when it does not change
+// within 80 km.
+bool offset_to_limit(EclipseContext& ctx, const BesselianElements& e, const Vec3& vertex, const Vec3& outward, Real& offset)
 {
-    constexpr Real REACH = 40;
-    const auto place = [&](Real s) { return on_surface(sum(vertex, scaled(outward, s))); };
-    Real inside = -REACH, outside = REACH;
-    if (!central_at(e, place(inside)) || central_at(e, place(outside))) return false;
-    while (outside - inside > 0.01L) {
-        const Real middle = (inside + outside) / 2;
-        (central_at(e, place(middle)) ? inside : outside) = middle;
+    const auto central = [&](Real s) { return central_at(ctx, e, on_surface(sum(vertex, scaled(outward, s)))); };
+    const bool at_vertex = central(0);
+    Real same = 0, changed = 0;
+    for (Real step = 0.01L; step <= 80; step *= 2) {
+        const Real s = at_vertex ? step : -step;
+        if (central(s) != at_vertex) {
+            changed = s;
+            break;
+        }
+        same = s;
     }
-    offset = (inside + outside) / 2;
+    if (changed == 0) return false;
+    while (std::fabs(changed - same) > 0.01L) {
+        const Real middle = (same + changed) / 2;
+        (central(middle) == at_vertex ? same : changed) = middle;
+    }
+    offset = (same + changed) / 2;
     return true;
+}
+
+// The limit vertices of a path in the order of its outline: the left limits forwards, then the
+// right ones backwards (the band lies on the right of that way round, seen from above).
+std::vector<Vec3> outline_vertices(const EclipsePath& path)
+{
+    std::vector<const PathInstant*> all;
+    for (const auto* part : {&path.limits_before, &path.instants, &path.limits_after})
+        for (const PathInstant& p : *part)
+            if (p.has_limits) all.push_back(&p);
+    std::vector<Vec3> ring;
+    for (const PathInstant* p : all) ring.push_back(p->left_ef);
+    for (std::size_t i = all.size(); i-- > 0;) ring.push_back(all[i]->right_ef);
+    return ring;
+}
+
+// The distance of every limit vertex from the independent limit (km) and the worst with its place.
+struct Offsets {
+    std::vector<double> sizes;
+    double worst = 0;
+    std::string worst_where;
+    std::vector<std::string> unbracketed;
+};
+
+void measure_path(EclipseContext& ctx, const SolarEclipse& e, Offsets& offsets)
+{
+    BesselianElements elements;
+    ASSERT_TRUE(besselian_elements(*ctx.eph, ALMANAC, e.time, elements));
+    const std::vector<Vec3> ring = outline_vertices(trace_eclipse_path(ctx, e));
+    const std::size_t n = ring.size();
+    // The neighbours of a vertex along the ring that stand apart from it (the limits meet at the
+    // ends of the path).
+    const auto neighbour = [&](std::size_t i, std::size_t step) {
+        for (std::size_t k = 1; k < n; ++k) {
+            const Vec3& q = ring[(i + k * step) % n];
+            if (length(difference(q, ring[i])) > 0.001L) return q;
+        }
+        return ring[i];
+    };
+    for (std::size_t i = 0; i < n; ++i) {
+        const Vec3& v = ring[i];
+        const Vec3 up = ellipsoid_normal(v);
+        const Vec3 ahead = sum(unit_vector(difference(neighbour(i, 1), v)), unit_vector(difference(v, neighbour(i, n - 1))));
+        const Vec3 outward = unit_vector(cross(up, ahead));
+        const GroundPoint g = geodetic_point(v);
+        const std::string where = iso_ut_text(e.time, 0) + " at " + std::to_string(static_cast<double>(g.lat)) + " " +
+                                  std::to_string(static_cast<double>(g.lon));
+        // The distance to the independent limit: the least along the lines from the vertex out
+        // of the band within a right angle of the outline's normal, every 15 degrees (the normal
+        // alone where the limit lies within 50 m along it), within 1 % of the distance.
+        Real offset = 0;
+        bool found = false;
+        for (int k = 0; k <= 12; ++k) {
+            const Real angle = (k % 2 ? 1 : -1) * ((k + 1) / 2) * PI / 12;
+            const Vec3 line = sum(scaled(outward, std::cos(angle)), scaled(unit_vector(cross(up, outward)), std::sin(angle)));
+            Real along;
+            if (offset_to_limit(ctx, elements, v, line, along) && (!found || std::fabs(along) < std::fabs(offset))) {
+                offset = along;
+                found = true;
+            }
+            if (found && std::fabs(offset) < 0.05L) break;
+        }
+        if (!found) {
+            offsets.unbracketed.push_back(where);
+            continue;
+        }
+        const double size = std::fabs(static_cast<double>(offset));
+        offsets.sizes.push_back(size);
+        if (size > offsets.worst) {
+            offsets.worst = size;
+            offsets.worst_where = where + " (" + std::to_string(static_cast<double>(offset)) + " km)";
+        }
+    }
+}
+
+// Every limit vertex of the eclipses within 3 km of the independent limit at the 95th percentile
+// and 10 km at worst.
+void expect_on_the_independent_limits(EclipseContext& ctx, const std::vector<SolarEclipse>& eclipses)
+{
+    Offsets offsets;
+    for (const SolarEclipse& e : eclipses) {
+        SCOPED_TRACE(iso_ut_text(e.time));
+        measure_path(ctx, e, offsets);
+    }
+    ASSERT_FALSE(offsets.sizes.empty());
+    std::vector<double> sizes = offsets.sizes;
+    std::sort(sizes.begin(), sizes.end());
+    const double p95 = sizes[sizes.size() * 95 / 100];
+    std::cout << eclipses.size() << " eclipses, " << sizes.size() << " vertices: median " << sizes[sizes.size() / 2]
+              << " km, 95th percentile " << p95 << " km, worst " << offsets.worst << " km, " << offsets.worst_where << "\n";
+    EXPECT_LT(p95, 3);
+    EXPECT_LT(offsets.worst, 10) << offsets.worst_where;
+    for (const std::string& where : offsets.unbracketed) ADD_FAILURE() << "no limit within 80 km of the vertex " << where;
 }
 
 } // namespace
 
 // Every vertex of the limits of the central eclipses of 1999 to 2031, of every |gamma| (the
-// grazing annular 2003-05-31, the polar 2021-12-04 among them), where the Sun is up: within 3 km
-// of the independent limit at the 95th percentile, 10 km at worst.
+// grazing annular 2003-05-31, the polar 2021-12-04 among them), the ends of the paths and the
+// places near the poles included.
 TEST(PathLimits, VerticesLieOnTheIndependentLimits)
 {
     Fixture& f = fixture();
-    std::vector<double> offsets, end_offsets;
-    int unbracketed = 0;
-    for (const SolarEclipse& e : f.eclipses) {
-        SCOPED_TRACE(iso_ut_text(e.time));
-        BesselianElements elements;
-        ASSERT_TRUE(besselian_elements(f.eph, ALMANAC, e.time, elements));
-        const EclipsePath path = trace_eclipse_path(f.ctx, e);
-        // The limits beyond the ends of the central line (to sunrise and sunset) with its own.
-        std::vector<PathInstant> all(path.limits_before);
-        all.insert(all.end(), path.instants.begin(), path.instants.end());
-        all.insert(all.end(), path.limits_after.begin(), path.limits_after.end());
-        // Counted apart: the ten instants at each end of the central line and the limits beyond
-        // them, and within 10 degrees of a pole, where the limits are the shadow's cross-section.
-        const std::size_t first = path.limits_before.size(), last = first + path.instants.size() - 1;
-        const auto near_end = [&](const PathInstant* p) {
-            const std::size_t k = static_cast<std::size_t>(p - all.data());
-            return k < first + 10 || k + 10 > last || std::fabs(geodetic_point(p->central_ef).lat) >= 80;
-        };
-        const auto check_side = [&](bool north) {
-            std::vector<const PathInstant*> side;
-            for (const PathInstant& p : all)
-                if (north ? p.has_north : p.has_south) side.push_back(&p);
-            // Every third vertex, and every one of the ten at each end.
-            for (std::size_t i = 0; i < side.size(); ++i) {
-                if (i % 3 != 0 && i >= 10 && i + 10 < side.size()) continue;
-                const Vec3& v = north ? side[i]->north_ef : side[i]->south_ef;
-                if (!sun_up(f.ctx, v, side[i]->time)) continue;
-                const Vec3& a = north ? side[i > 0 ? i - 1 : 0]->north_ef : side[i > 0 ? i - 1 : 0]->south_ef;
-                const Vec3& b = north ? side[std::min(i + 1, side.size() - 1)]->north_ef
-                                      : side[std::min(i + 1, side.size() - 1)]->south_ef;
-                Vec3 outward = unit_vector(cross(ellipsoid_normal(v), difference(b, a)));
-                // Away from the central phase: the side on which the limit's place loses it.
-                if (central_at(elements, on_surface(sum(v, scaled(outward, 5))))) outward = scaled(outward, -1);
-                Real offset;
-                if (!offset_to_limit(elements, v, outward, offset)) {
-                    ++unbracketed;
-                    continue;
-                }
-                (near_end(side[i]) ? end_offsets : offsets).push_back(std::fabs(static_cast<double>(offset)));
-            }
-        };
-        check_side(true);
-        check_side(false);
-    }
-    ASSERT_GT(offsets.size(), 1000u);
-    std::vector<double> sizes = offsets;
-    sizes.insert(sizes.end(), end_offsets.begin(), end_offsets.end());
-    std::sort(sizes.begin(), sizes.end());
-    std::sort(offsets.begin(), offsets.end());
-    std::sort(end_offsets.begin(), end_offsets.end());
-    const double p95 = sizes[sizes.size() * 95 / 100];
-    std::cout << sizes.size() << " vertices (" << unbracketed << " not bracketed): median " << sizes[sizes.size() / 2]
-              << " km, 95th percentile " << p95 << " km, worst " << sizes.back() << " km; worst away from the ends and the poles "
-              << offsets.back() << " km, there " << end_offsets.back() << " km\n";
-    EXPECT_LT(p95, 3);
-    EXPECT_LT(offsets.back(), 10);
-    // Near some ends of the path (2008-02-07, 2026-02-17) the envelope still stands up to some
-    // 35 km inside the band; near the poles the cross-section up to 40 km.
-    EXPECT_LT(end_offsets.back(), 45);
+    expect_on_the_independent_limits(f.ctx, f.eclipses);
+}
+
+// The same over the two-century file for the grazing paths of 1900 to 2100 (|gamma| above 0.9,
+// 1932-03-07 among them).
+TEST(PathLimitsLong, GrazingVerticesLieOnTheIndependentLimits)
+{
+    const test_support::TempDir dir("path-limits");
+    test_support::copy_full_ephemeris(dir.path());
+    Fixture f((dir / "orbixp.bin").string());
+    std::vector<SolarEclipse> grazing;
+    for (const SolarEclipse& e : f.eclipses)
+        if (std::fabs(eclipse_gamma(f.ctx, e)) > 0.9L) grazing.push_back(e);
+    ASSERT_TRUE(std::any_of(grazing.begin(), grazing.end(),
+                            [](const SolarEclipse& e) { return iso_ut_text(e.time).rfind("1932-03-07", 0) == 0; }));
+    expect_on_the_independent_limits(f.ctx, grazing);
 }
 
 // 2026-08-12 at 0.38 degree W, Valencia's meridian, where the southern limit runs on past the
@@ -183,7 +247,7 @@ TEST(PathLimits, SpainIn2026LiesBetweenThePublishedLimits)
     const auto limit = [&](Real inside, Real outside) {
         while (std::fabs(outside - inside) > 1e-4L) {
             const Real middle = (inside + outside) / 2;
-            (central_at(elements, place(middle)) ? inside : outside) = middle;
+            (central_at(f.ctx, elements, place(middle)) ? inside : outside) = middle;
         }
         return (inside + outside) / 2;
     };
@@ -195,7 +259,7 @@ TEST(PathLimits, SpainIn2026LiesBetweenThePublishedLimits)
     EXPECT_NEAR(static_cast<double>(band_north), 42.13, 0.05);
     EXPECT_NEAR(static_cast<double>(band_south), static_cast<double>(south), 0.05);
     EXPECT_NEAR(static_cast<double>(south), 39.15, 0.08);
-    EXPECT_TRUE(central_at(elements, place(39.47L)));
+    EXPECT_TRUE(central_at(f.ctx, elements, place(39.47L)));
     // Valencia inside the band's ring (a ray to the east crosses it an odd number of times).
     const GroundPoint valencia{-0.38L, 39.47L};
     bool inside = false;

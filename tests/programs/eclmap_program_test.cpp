@@ -195,12 +195,18 @@ TEST(Eclmap, MapsAreWellFormedXmlAndRender)
 std::vector<std::vector<std::pair<double, double>>> drawn_lines(const std::string& svg)
 {
     std::vector<std::vector<std::pair<double, double>>> lines;
-    static const std::regex element("<(polyline|polygon) points=\"([^\"]*)\"");
+    // (Found without a regular expression over the list: std::regex recurses once per character
+    // matched, more than the stack holds for a long band under the sanitizers.)
     static const std::regex point("(-?[0-9.]+),(-?[0-9.]+)");
-    for (std::sregex_iterator it(svg.begin(), svg.end(), element), end; it != end; ++it) {
-        const std::string points = (*it)[2].str();
+    const std::string points_start = " points=\"";
+    for (std::size_t at = svg.find(points_start); at != std::string::npos; at = svg.find(points_start, at + 1)) {
+        const std::size_t tag = svg.rfind('<', at);
+        const std::string name = svg.substr(tag + 1, at - tag - 1);
+        if (name != "polyline" && name != "polygon") continue;
+        const std::size_t from = at + points_start.size();
+        const std::string points = svg.substr(from, svg.find('"', from) - from);
         std::vector<std::pair<double, double>> line;
-        for (std::sregex_iterator p(points.begin(), points.end(), point); p != end; ++p)
+        for (std::sregex_iterator p(points.begin(), points.end(), point), end; p != end; ++p)
             line.emplace_back(std::stod((*p)[1].str()), std::stod((*p)[2].str()));
         lines.push_back(line);
     }
