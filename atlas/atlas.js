@@ -16,11 +16,15 @@
 // (await it); atlas.load(date) loads them. atlas.map is the Leaflet map, atlas.borders the scale
 // of the borders shown ("50m", or "10m" from zoom 5 on), atlas.place the marker's place,
 // atlas.elements(date) the Besselian elements of a loaded eclipse, atlas.centralInstants(date)
-// the points of its central line every 10 minutes of UT ({jd, latitude, longitude}).
+// the points of its central line every 10 minutes of UT ({jd, latitude, longitude}),
+// atlas.zone(date) the curves of its partial zone that eclmap computed ({northern_limit,
+// southern_limit, maximum_at_sunrise, maximum_at_sunset}, each a list of curves of [latitude,
+// longitude]: where the greatest magnitude is 0, and where the maximum comes with the Sun's
+// centre on the horizon, rising or setting).
 (function () {
   "use strict";
   const catalogue = [], byDate = new Map(), elements = new Map(), features = new Map();
-  const lunarEclipses = new Map();
+  const lunarEclipses = new Map(), zones = new Map();
   // The Moon's radius of the contacts and the Earth's, km, of the almanac conventions.
   const MOON_RADIUS_KM = 0.2725076 * 6378.137, EARTH_RADIUS_KM = 6378.137;
   const isLunar = (date) => (byDate.get(date) || {type: ""}).type.startsWith("lunar");
@@ -44,8 +48,9 @@
     for (const e of entries) { catalogue.push(e); byDate.set(e.date, e); }
     catalogue.sort((a, b) => a.greatest_ut < b.greatest_ut ? -1 : 1);
   };
-  window.atlasSpan = (firstYear, geojson, besselian, lunar) => {
+  window.atlasSpan = (firstYear, geojson, besselian, lunar, zoneCurves) => {
     for (const e of lunar || []) lunarEclipses.set(e.date, e.contacts);
+    for (const z of zoneCurves || []) zones.set(z.date, z);
     for (const row of besselian.rows) {
       const e = eclipseCircumstances.elementsFromRow(besselian.columns, row);
       elements.set(e.date, e);
@@ -175,7 +180,9 @@
     legend.onAdd = () => {
       const box = L.DomUtil.create("div", "legend");
       box.innerHTML = '<span class="swatch path"></span> path of totality or annularity, its central line<br>' +
-        '<span class="swatch edge"></span> edge of the partial eclipse <span class="swatch level"></span> magnitude 0.2, 0.4, 0.6, 0.8';
+        '<span class="swatch edge"></span> northern and southern limits of the partial eclipse<br>' +
+        '<span class="swatch sunrise"></span> maximum at sunrise <span class="swatch sunset"></span> maximum at sunset<br>' +
+        '<span class="swatch level"></span> magnitude 0.2, 0.4, 0.6, 0.8';
       return box;
     };
     legend.addTo(map);
@@ -232,10 +239,36 @@
     }
   }
   const DEG = Math.PI / 180;
+  // The partial zone: its limits and the curves of maximum at sunrise and sunset, each curve's
+  // longitudes run on from the eclipse's greatest point so that no edge spans the map.
+  const ZONE_STYLE = {northern_limit: {color: "#b8860b", weight: 1.8}, southern_limit: {color: "#b8860b", weight: 1.8},
+                      maximum_at_sunrise: {color: "#d35400", weight: 1.8, dashArray: "7 4"},
+                      maximum_at_sunset: {color: "#7d3c98", weight: 1.8, dashArray: "7 4"}};
+  let zoneLayer = null;
+  function drawZone(date) {
+    if (zoneLayer) map.removeLayer(zoneLayer);
+    zoneLayer = L.layerGroup().addTo(map);
+    const zone = zones.get(date), drawn = [];
+    if (!zone) return;
+    const centre = byDate.get(date).lon;
+    for (const kind of Object.keys(ZONE_STYLE)) {
+      for (const curve of zone[kind]) {
+        const line = curve.map((p) => p.slice());
+        line[0][1] += 360 * Math.round((centre - line[0][1]) / 360);
+        for (let i = 1; i < line.length; i++) line[i][1] += 360 * Math.round((line[i - 1][1] - line[i][1]) / 360);
+        L.polyline(line, Object.assign({interactive: false}, ZONE_STYLE[kind])).addTo(zoneLayer);
+      }
+      if (zone[kind].length) drawn.push(kind);
+    }
+    document.body.dataset.zoneCurves = drawn.join(" ");
+  }
   function drawEclipse(date) {
     if (pathLayer) map.removeLayer(pathLayer);
     pathLayer = L.layerGroup().addTo(map);
+    if (zoneLayer) { map.removeLayer(zoneLayer); zoneLayer = null; }
+    delete document.body.dataset.zoneCurves;
     if (isLunar(date)) { drawLunar(date); return; }
+    drawZone(date);
     const colour = PATH_STYLE[byDate.get(date).type] || "#c0392b";
     for (const f of features.get(date) || []) {
       const kind = f.properties.feature;
@@ -247,9 +280,9 @@
     drawInstants(date);
   }
 
-  // Lines of equal magnitude of the partial eclipse (0, its outer edge, then every 0.2), by
-  // marching squares over a grid of the largest magnitude seen with the Sun up.
-  const MAGNITUDE_LEVELS = [0, 0.2, 0.4, 0.6, 0.8];
+  // Lines of equal magnitude of the partial eclipse every 0.2, by marching squares over a grid of
+  // the largest magnitude seen with the Sun up.
+  const MAGNITUDE_LEVELS = [0.2, 0.4, 0.6, 0.8];
   const GRID_STEP = 2, GRID_LIMIT = 88, GRID_TIME_STEP = 3 / 60;
   let magnitudeLayer = null;
   // The grid, a few rows at a time between the page's other work: it calls done(lines) at the end
@@ -300,16 +333,9 @@
   function showMagnitudeLines(date, lines) {
     if (magnitudeLayer) map.removeLayer(magnitudeLayer);
     magnitudeLayer = L.layerGroup().addTo(map);
-    let edge = null;
-    for (const {level, segments} of lines) {
-      if (!segments.length) continue;
-      const line = L.polyline(segments, {color: "#b8860b", weight: level === 0 ? 1.6 : 0.9, dashArray: level === 0 ? null : "4 4",
-                                         interactive: false}).addTo(magnitudeLayer);
-      if (level === 0) edge = line;
-    }
-    // A partial eclipse has no path to frame: the edge of its zone frames it.
-    if (!(features.get(date) || []).some((f) => f.properties.feature === "path") && edge)
-      map.fitBounds(edge.getBounds(), {padding: [20, 20], animate: false});
+    for (const {segments} of lines)
+      if (segments.length)
+        L.polyline(segments, {color: "#b8860b", weight: 0.9, dashArray: "4 4", interactive: false}).addTo(magnitudeLayer);
     document.body.dataset.magnitudeLines = date;
   }
 
@@ -411,12 +437,14 @@
     document.getElementById("chosen").textContent =
       `${date}, ${entry.type}, greatest eclipse ${entry.greatest_ut.substring(11, 19)} UT, ` +
       (entry.type === "partial" || isLunar(date) ? "" : entry.central === false ? "non-central, " :
-                                                         `${minutes} min ${seconds} s, ${Math.round(entry.width_km)} km, `) +
+                                                         `${minutes} min ${seconds} s, path ${Math.round(entry.path_width_km)} km wide, `) +
       `Saros ${entry.saros}`;
     load(date).then(() => {
       if (chosen !== date) return;
       drawEclipse(date);
-      const bounds = pathLayer.getLayers().length ? L.featureGroup(pathLayer.getLayers()).getBounds() : null;
+      // The path frames a central eclipse; a partial one, its zone.
+      const framing = pathLayer.getLayers().length ? pathLayer : zoneLayer;
+      const bounds = framing && framing.getLayers().length ? L.featureGroup(framing.getLayers()).getBounds() : null;
       if (isLunar(date)) {
         const [, , x, y, z] = lunarEclipses.get(date).find((c) => c[0] === "max");
         map.setView([0, Math.atan2(y, x) / DEG], 2, {animate: false});
@@ -543,7 +571,7 @@
 
   window.atlas = {circumstances, load, choose: (date) => { location.hash = date; }, get map() { return map; },
                   get borders() { return worldScale; }, get place() { return place; },
-                  elements: (date) => elements.get(date), centralInstants};
+                  elements: (date) => elements.get(date), centralInstants, zone: (date) => zones.get(date)};
   document.addEventListener("DOMContentLoaded", () => {
     startMap();
     fillList();

@@ -24,10 +24,6 @@ constexpr Real SPAN_MARGIN = 0.1L;
 constexpr Real LOCAL_STEP = 1.0L / 60;
 constexpr Real LOCAL_TOLERANCE = 1e-9L;
 constexpr int REFINE_STEP_LIMIT = 200;
-// The Earth's rotation, degrees per second of time: mu is published for the ephemeris meridian,
-// advanced by Delta T at this rate, and a site's hour angle takes it back (Meeus, Elements of
-// Solar Eclipses: H = mu - lambda_west - 0.00417807 Delta T).
-constexpr Real ROTATION_DEGREES_PER_SECOND = 1.0027379093507950L * 360 / SECONDS_PER_DAY;
 
 Real degrees(Real radians) { return radians * DEGREES_PER_RADIAN; }
 Real radians(Real degrees) { return degrees / DEGREES_PER_RADIAN; }
@@ -75,7 +71,7 @@ struct SitePlane {
 };
 SitePlane site_on_plane(const BesselianElements& e, Real rho_cos, Real rho_sin, Real longitude, Real t)
 {
-    const Real h = radians(besselian_value(e.mu, t) - ROTATION_DEGREES_PER_SECOND * e.delta_t) + longitude;
+    const Real h = radians(besselian_value(e.mu, t) - BESSELIAN_ROTATION_DEGREES_PER_SECOND * e.delta_t) + longitude;
     const Real d = radians(besselian_value(e.d, t));
     return {rho_cos * std::sin(h), rho_sin * std::cos(d) - rho_cos * std::cos(h) * std::sin(d),
             rho_sin * std::sin(d) + rho_cos * std::cos(h) * std::cos(d)};
@@ -169,7 +165,7 @@ bool besselian_elements(Ephemeris& eph, const Conventions& conventions, Real gre
         Vec3 sun, moon;
         if (!apparent_sun_moon(eph, conventions, ut, sky.np, sun, moon)) return false;
         b = besselian_instant(sun, moon, sidereal_time(ut) + sky.equation_of_equinoxes, radii);
-        b.mu += ROTATION_DEGREES_PER_SECOND * e.delta_t;
+        b.mu += BESSELIAN_ROTATION_DEGREES_PER_SECOND * e.delta_t;
         return true;
     };
     const auto on_earth = [](const BesselianInstant& b) {

@@ -13,6 +13,7 @@
 #include <array>
 
 #include "eclipse/local_circumstances.hpp"
+#include "ephem/constants.hpp"
 #include "ephem/conventions.hpp"
 #include "ephem/ephemeris.hpp"
 #include "platform/real.hpp"
@@ -57,6 +58,11 @@ BesselianInstant besselian_instant(const Vec3& sun, const Vec3& moon, Real gast,
 // which the penumbra touches the Earth (with a sample's margin) and fitted by least squares.
 // False when an instant lies outside the file or the penumbra misses the Earth.
 bool besselian_elements(Ephemeris& eph, const Conventions& conventions, Real greatest, BesselianElements& elements);
+
+// The Earth's rotation, degrees per second of time: mu is published for the ephemeris meridian,
+// advanced by Delta T at this rate, and a site's hour angle takes it back (Meeus, Elements of
+// Solar Eclipses: H = mu - lambda_west - 0.00417807 Delta T).
+inline constexpr Real BESSELIAN_ROTATION_DEGREES_PER_SECOND = 1.0027379093507950L * 360 / SECONDS_PER_DAY;
 
 // The value of one polynomial at t hours from t0.
 Real besselian_value(const BesselianPolynomial& p, Real t);

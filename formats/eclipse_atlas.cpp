@@ -23,6 +23,20 @@ std::string catalogue_entry(const EclipseSummary& s, int first_year)
            ",\"map\":" + fmt_int(first_year, 0) + "}";
 }
 
+// [[[lat,lon],...],...]: the curves of one kind.
+std::string curves_text(const std::vector<ZoneCurve>& curves)
+{
+    std::string text = "[";
+    for (const ZoneCurve& c : curves) {
+        text.append(&c == &curves.front() ? "[" : ",[");
+        for (const ZonePoint& p : c)
+            text.append(&p == &c.front() ? "[" : ",[").append(fmt_real(p.place.lat, 0, 3)).append(",")
+                .append(fmt_real(p.place.lon, 0, 3)).append("]");
+        text.append("]");
+    }
+    return text + "]";
+}
+
 } // namespace
 
 std::string atlas_span_file_name(int first_year)
@@ -42,7 +56,8 @@ std::vector<std::string> atlas_catalogue_script(const std::vector<AtlasMap>& map
 
 std::vector<std::string> atlas_span_script(int first_year, const std::vector<std::string>& geojson,
                                            const std::vector<std::vector<std::string>>& besselian_rows,
-                                           const std::vector<AtlasLunarEclipse>& lunar)
+                                           const std::vector<AtlasLunarEclipse>& lunar,
+                                           const std::vector<AtlasZone>& zones)
 {
     std::vector<std::string> lines{"atlasSpan(" + fmt_int(first_year, 0) + ","};
     lines.insert(lines.end(), geojson.begin(), geojson.end());
@@ -64,6 +79,13 @@ std::vector<std::string> atlas_span_script(int first_year, const std::vector<std
         lines.push_back(std::string(&e == &lunar.front() ? "" : ",").append("{\"date\":").append(quoted(e.summary.date))
                             .append(",\"contacts\":[").append(contacts).append("]}"));
     }
+    lines.push_back("],[");
+    for (const AtlasZone& z : zones)
+        lines.push_back(std::string(&z == &zones.front() ? "" : ",").append("{\"date\":").append(quoted(z.date))
+                            .append(",\"northern_limit\":").append(curves_text(z.curves.northern_limit))
+                            .append(",\"southern_limit\":").append(curves_text(z.curves.southern_limit))
+                            .append(",\"maximum_at_sunrise\":").append(curves_text(z.curves.maximum_at_sunrise))
+                            .append(",\"maximum_at_sunset\":").append(curves_text(z.curves.maximum_at_sunset)).append("}"));
     lines.push_back("]);");
     return lines;
 }

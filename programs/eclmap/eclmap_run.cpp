@@ -1,11 +1,14 @@
 #include "programs/eclmap/eclmap_run.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <deque>
+#include <thread>
 
 #include "eclipse/besselian.hpp"
 #include "eclipse/eclipse_path.hpp"
 #include "eclipse/local_circumstances.hpp"
+#include "eclipse/partial_zone.hpp"
 #include "eclipse/saros.hpp"
 #include "eclipse/shadow.hpp"
 #include "eclipse/shadow_region.hpp"
@@ -87,6 +90,23 @@ AtlasLunarEclipse atlas_lunar_eclipse(EclipseContext& ctx, const LunarEclipse& e
     add("U4", e.contact_end[u]);
     add("P4", e.contact_end[p]);
     return a;
+}
+
+// The partial zones of the eclipses (date and elements), computed side by side on the machine's
+// cores: each depends on its elements alone.
+std::vector<AtlasZone> atlas_zones(const std::vector<std::pair<std::string, BesselianElements>>& eclipses)
+{
+    std::vector<AtlasZone> zones(eclipses.size());
+    std::atomic<std::size_t> next{0};
+    const auto work = [&] {
+        for (std::size_t i = next++; i < eclipses.size(); i = next++)
+            zones[i] = {eclipses[i].first, partial_zone_curves(eclipses[i].second)};
+    };
+    const unsigned count = std::max(1u, std::min<unsigned>(std::thread::hardware_concurrency(), static_cast<unsigned>(eclipses.size())));
+    std::vector<std::thread> threads;
+    for (unsigned k = 0; k < count; ++k) threads.emplace_back(work);
+    for (std::thread& t : threads) t.join();
+    return zones;
 }
 
 // The eclipse e as the maps show it: its path when it is central, the region its shadow covers
@@ -197,8 +217,12 @@ void write_map_files(Ephemeris& eph, const Conventions& conventions, const MapSe
         if (with_kml)
             write_lines(outputs, folder + kml_file_name(first),
                         eclipse_kml(central, "Central solar eclipses " + std::to_string(first) + " to " + std::to_string(last)));
-        // The atlas also offers the partial eclipses of those years, with their elements.
+        // The atlas also offers the partial eclipses of those years, with their elements, and
+        // every solar eclipse's partial zone.
         std::vector<std::vector<std::string>> atlas_elements = elements;
+        std::vector<std::pair<std::string, BesselianElements>> zone_elements;
+        for (const MappedEclipse& m : shown)
+            if (m.has_elements) zone_elements.emplace_back(m.summary.date, m.elements);
         for (const SolarEclipse& e : partial) {
             const int year = year_of(e.time);
             BesselianElements partial_elements;
@@ -208,6 +232,7 @@ void write_map_files(Ephemeris& eph, const Conventions& conventions, const MapSe
                 partial_eclipse_summary(e, eclipse_gamma(ctx, e), solar_saros(lunation_number(e.time)));
             atlas_elements.push_back(besselian_csv_row(summary.date, summary.greatest_ut, summary.type, partial_elements));
             page_map.eclipses.push_back(summary);
+            zone_elements.emplace_back(summary.date, partial_elements);
         }
         std::vector<AtlasLunarEclipse> lunar_shown;
         for (const LunarEclipse& e : lunar) {
@@ -216,7 +241,8 @@ void write_map_files(Ephemeris& eph, const Conventions& conventions, const MapSe
             lunar_shown.push_back(atlas_lunar_eclipse(ctx, e));
             page_map.eclipses.push_back(lunar_shown.back().summary);
         }
-        write_lines(outputs, folder + atlas_span_file_name(first), atlas_span_script(first, geojson, atlas_elements, lunar_shown));
+        write_lines(outputs, folder + atlas_span_file_name(first),
+                    atlas_span_script(first, geojson, atlas_elements, lunar_shown, atlas_zones(zone_elements)));
         const std::size_t non_central = shown.size() - central.size();
         tell(map_file_name(first) + fmt_int(first, 6) + " - " + fmt_int(last, 4) +
              fmt_int(static_cast<long long>(central.size()), 5) + " central eclipses" +

@@ -3,8 +3,10 @@
 // search finds Dallas and sets the marker, whose panel gives eclsite's C2, C3 and duration
 // within 1 s and its magnitude and obscuration within 0.001; atlas.circumstances agrees with
 // eclsite at 34 places across paths, limits, partial zones, sunrise and sunset, the poles and a
-// non-central region in every field; a lunar eclipse's contacts and the Moon's altitudes at three places; the lines of
-// equal magnitude drawn, the instants along the central line on
+// non-central region in every field; a lunar eclipse's contacts and the Moon's altitudes at three
+// places; the lines of equal magnitude and eclmap's limits of the partial eclipse and curves of
+// maximum at sunrise and sunset drawn (the page's magnitude 0 on the limits, the Sun on the
+// horizon on the curves), the header's path width, the instants along the central line on
 // eclmap's central line; a click where nothing is seen says "no eclipse seen here"; the map zooms and
 // pans; the list chooses an eclipse by keyboard; at 390 px width the map comes first and the
 // list below works; no console error and no request outside the page's folder. Screenshots
@@ -163,6 +165,30 @@ function compare(where, page, site) {
         eclipseCircumstances.visibleMagnitude(atlas.elements("2024-04-08"), la, lo, 3 / 60));
     });
     check(zone[0] > 0.99 && zone[1] < 0, `largest magnitude seen at Dallas ${zone[0]}, at Sydney ${zone[1]}`);
+    // eclmap's limits of the partial eclipse and curves of maximum at sunrise and sunset, drawn,
+    // and on the page's own circumstances: magnitude 0 on the limits, the Sun's centre on the
+    // horizon at the maximum on the other curves.
+    const drawnCurves = await page.$eval("body", (b) => b.dataset.zoneCurves || "");
+    check(drawnCurves === "northern_limit southern_limit maximum_at_sunrise maximum_at_sunset",
+          `the partial zone's curves drawn: "${drawnCurves}"`);
+    const onCurves = await page.evaluate(() => {
+      const z = atlas.zone("2024-04-08"), worst = {limit: 0, horizon: 0, points: 0};
+      for (const kind of ["northern_limit", "southern_limit", "maximum_at_sunrise", "maximum_at_sunset"])
+        for (const curve of z[kind])
+          for (const [lat, lon] of curve.slice(1, -1)) {
+            const c = atlas.circumstances("2024-04-08", lat, lon, 0);
+            worst.points++;
+            if (kind.endsWith("limit")) worst.limit = Math.max(worst.limit, c.seen ? c.magnitude : 0);
+            else worst.horizon = Math.max(worst.horizon, c.seen ? Math.abs(c.sun_alt_max) : Infinity);
+          }
+      return worst;
+    });
+    check(onCurves.points > 100 && onCurves.limit < 0.001 && onCurves.horizon < 0.02,
+          `on the partial zone's curves: ${JSON.stringify(onCurves)}`);
+    console.log(`atlas: the partial zone's curves, ${onCurves.points} points: magnitude at most ${onCurves.limit.toFixed(5)} ` +
+                `on the limits, the Sun within ${onCurves.horizon.toFixed(4)} degrees of the horizon at sunrise and sunset`);
+    check((await page.$eval("#chosen", (p) => p.textContent)).includes("path 197 km wide"),
+          `the header's path width: ${await page.$eval("#chosen", (p) => p.textContent)}`);
     // The instants along the central line lie on eclmap's central line (its GeoJSON).
     const line = JSON.parse(fs.readFileSync(path.join(atlasDir, "eclmap_files", "eclipses2019.js"), "utf8")
       .replace(/^atlasSpan\(2019,/, "[").replace(/\);\s*$/, "]"))[0].features

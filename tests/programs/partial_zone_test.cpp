@@ -1,0 +1,123 @@
+// The limits of the partial eclipse and the curves of maximum at sunrise and sunset on the
+// generated ephemeris (1999-2031): every point against the local circumstances from the same
+// Besselian elements (magnitude 0 at the limits, the maximum at the curve's instant), and points
+// of 2024-04-08 against Astronomy Engine (the partial eclipse seen just inside the limits and
+// not just outside; the Sun's centre on the horizon at the maximum on the curves of sunrise and
+// sunset).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "eclipse/partial_zone.hpp"
+#include "eclipse/solar_eclipse.hpp"
+#include "ephem/lunation.hpp"
+#include "tests/programs/eclsite_run.hpp"
+
+namespace {
+
+constexpr double MINUTE = 1 / 1440.0;
+
+BesselianElements elements_of(int year, int month, int day)
+{
+    static Ephemeris eph = eph_open(std::string(E2E_EPHEMERIS_DIR) + "/orbixp.bin");
+    EclipseContext ctx;
+    ctx.eph = &eph;
+    ctx.conventions = &ALMANAC;
+    Real new_moon = date_to_jd(day, month, year) - 1.5L;
+    find_syzygy(eph, ALMANAC, new_moon);
+    check_solar_eclipse(ctx, new_moon);
+    EXPECT_TRUE(ctx.solar_found);
+    BesselianElements e;
+    EXPECT_TRUE(besselian_elements(eph, ALMANAC, ctx.solar.time, e));
+    return e;
+}
+
+Real radians_of(Real degrees) { return degrees / DEGREES_PER_RADIAN; }
+
+struct Case {
+    int year, month, day;
+    int limits;   // how many of the two limits reach the ground
+};
+
+// A total, an annular, a hybrid, an Antarctic total and two partial eclipses (one far north,
+// one far south).
+const Case CASES[] = {{2024, 4, 8, 2}, {2023, 10, 14, 2}, {2023, 4, 20, 2}, {2021, 12, 4, 1},
+                      {2022, 10, 25, 1}, {2022, 4, 30, 1}};
+
+TEST(PartialZone, LimitsHaveMagnitudeZeroAtTheirMaximum)
+{
+    for (const Case& c : CASES) {
+        SCOPED_TRACE(std::to_string(c.year) + "-" + std::to_string(c.month) + "-" + std::to_string(c.day));
+        const BesselianElements e = elements_of(c.year, c.month, c.day);
+        const PartialZoneCurves z = partial_zone_curves(e);
+        EXPECT_EQ(static_cast<int>(!z.northern_limit.empty()) + static_cast<int>(!z.southern_limit.empty()), c.limits);
+        EXPECT_FALSE(z.maximum_at_sunrise.empty() && z.maximum_at_sunset.empty());
+        for (const auto* limits : {&z.northern_limit, &z.southern_limit})
+            for (const ZoneCurve& curve : *limits)
+                for (const ZonePoint& p : curve) {
+                    BesselianLocal local;
+                    if (!besselian_local_circumstances(e, radians_of(p.place.lat), radians_of(p.place.lon), local)) continue;
+                    EXPECT_LT(local.magnitude, 1e-5) << p.place.lat << " " << p.place.lon;
+                    EXPECT_NEAR(static_cast<double>(local.maximum), static_cast<double>(p.maximum), MINUTE);
+                }
+        // The curves of maximum on the horizon: that maximum, at the curve's instant.
+        for (const auto* horizon : {&z.maximum_at_sunrise, &z.maximum_at_sunset})
+            for (const ZoneCurve& curve : *horizon)
+                for (std::size_t k = 1; k + 1 < curve.size(); ++k) {
+                    const ZonePoint& p = curve[k];
+                    BesselianLocal local;
+                    ASSERT_TRUE(besselian_local_circumstances(e, radians_of(p.place.lat), radians_of(p.place.lon), local))
+                        << p.place.lat << " " << p.place.lon;
+                    EXPECT_NEAR(static_cast<double>(local.maximum), static_cast<double>(p.maximum), 1.0 / 86400);
+                }
+    }
+}
+
+// Some points of each curve, spread along it.
+std::vector<ZonePoint> some_points(const std::vector<ZoneCurve>& curves)
+{
+    std::vector<ZonePoint> points;
+    for (const ZoneCurve& c : curves)
+        for (std::size_t k = 0; k < c.size(); k += std::max<std::size_t>(1, c.size() / 6)) points.push_back(c[k]);
+    return points;
+}
+
+TEST(PartialZone, LimitsAndHorizonAgainstAstronomyEngine)
+{
+    const BesselianElements e = elements_of(2024, 4, 8);
+    const PartialZoneCurves z = partial_zone_curves(e);
+    const double first = static_cast<double>(e.t0) - 0.3, last = static_cast<double>(e.t0) + 0.3;
+    // Half a degree of latitude inside and outside the middle of each limit (where it runs east
+    // and west): the engine sees a small partial eclipse inside and none outside.
+    for (const auto& [limits, inward] : {std::pair{&z.northern_limit, -0.5}, std::pair{&z.southern_limit, 0.5}}) {
+        ASSERT_EQ(limits->size(), 1u);
+        const ZoneCurve& curve = limits->front();
+        for (double f : {0.35, 0.5, 0.65}) {
+            const ZonePoint& p = curve[static_cast<std::size_t>(f * (curve.size() - 1))];
+            const double lat = static_cast<double>(p.place.lat), lon = static_cast<double>(p.place.lon);
+            SCOPED_TRACE(std::to_string(lat) + " " + std::to_string(lon));
+            const auto inside = eclsite_run::oracle_eclipses({"inside", lat + inward, lon}, first, last);
+            ASSERT_EQ(inside.size(), 1u);
+            EXPECT_GT(inside[0].obscuration, 0);
+            EXPECT_LT(inside[0].obscuration, 0.02);
+            EXPECT_TRUE(eclsite_run::oracle_eclipses({"outside", lat - inward, lon}, first, last).empty());
+        }
+    }
+    // On the curves of maximum at sunrise and sunset: the engine's maximum within 30 s of the
+    // curve's instant, with the Sun's centre (geometric) within 0.05 degrees of the horizon.
+    ASSERT_FALSE(z.maximum_at_sunrise.empty());
+    ASSERT_FALSE(z.maximum_at_sunset.empty());
+    for (const auto* horizon : {&z.maximum_at_sunrise, &z.maximum_at_sunset})
+        for (const ZonePoint& p : some_points(*horizon)) {
+            const double lat = static_cast<double>(p.place.lat), lon = static_cast<double>(p.place.lon);
+            SCOPED_TRACE(std::to_string(lat) + " " + std::to_string(lon));
+            const auto seen = eclsite_run::oracle_eclipses({"horizon", lat, lon}, first, last);
+            if (seen.empty()) continue;   // the engine's magnitude 0 at an end of the curve
+            EXPECT_NEAR(seen[0].maximum, static_cast<double>(p.maximum), 30.0 / 86400);
+            EXPECT_NEAR(seen[0].alt_max, 0, 0.05);
+        }
+}
+
+} // namespace
