@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <atomic>
 #include <deque>
+#include <exception>
+#include <optional>
 #include <thread>
 
 #include "eclipse/besselian.hpp"
@@ -92,21 +94,53 @@ AtlasLunarEclipse atlas_lunar_eclipse(EclipseContext& ctx, const LunarEclipse& e
     return a;
 }
 
-// The partial zones of the eclipses (date and elements), computed side by side on the machine's
-// cores: each depends on its elements alone.
-std::vector<AtlasZone> atlas_zones(const std::vector<std::pair<std::string, BesselianElements>>& eclipses)
+// The working state of the eclipse computations on that reader, in the file's frame.
+EclipseContext eclipse_context(Ephemeris* eph, const Conventions& conventions)
 {
-    std::vector<AtlasZone> zones(eclipses.size());
+    EclipseContext ctx;
+    ctx.eph = eph;
+    ctx.conventions = &conventions;
+    ctx.reference_epoch = J2000;
+    return ctx;
+}
+
+// Runs task(ctx, i) for every i below count on the machine's cores. Each core has its own
+// reader of the ephemeris file and its own context: the computations keep their working state
+// there, and none of their results depends on what that state held before. Returns the failure
+// of each i (null where it succeeded), for the caller to rethrow where a run one at a time would
+// have stopped.
+std::vector<std::exception_ptr> on_cores(const Ephemeris& eph, const Conventions& conventions, std::size_t count,
+                                         const std::function<void(EclipseContext&, std::size_t)>& task)
+{
+    std::vector<std::exception_ptr> failures(count);
     std::atomic<std::size_t> next{0};
     const auto work = [&] {
-        for (std::size_t i = next++; i < eclipses.size(); i = next++)
-            zones[i] = {eclipses[i].first, partial_zone_curves(eclipses[i].second)};
+        std::optional<Ephemeris> reader;
+        std::exception_ptr open_failure;
+        try {
+            reader.emplace(eph_open(eph.file_name));
+            reader->earth_moon_mass_fraction = eph.earth_moon_mass_fraction;
+        } catch (...) {
+            open_failure = std::current_exception();
+        }
+        EclipseContext ctx = eclipse_context(reader ? &*reader : nullptr, conventions);
+        for (std::size_t i = next++; i < count; i = next++) {
+            if (open_failure) {
+                failures[i] = open_failure;
+                continue;
+            }
+            try {
+                task(ctx, i);
+            } catch (...) {
+                failures[i] = std::current_exception();
+            }
+        }
     };
-    const unsigned count = std::max(1u, std::min<unsigned>(std::thread::hardware_concurrency(), static_cast<unsigned>(eclipses.size())));
+    const unsigned cores = std::max(1u, std::min<unsigned>(std::thread::hardware_concurrency(), static_cast<unsigned>(count)));
     std::vector<std::thread> threads;
-    for (unsigned k = 0; k < count; ++k) threads.emplace_back(work);
+    for (unsigned k = 0; k < cores; ++k) threads.emplace_back(work);
     for (std::thread& t : threads) t.join();
-    return zones;
+    return failures;
 }
 
 // The eclipse e as the maps show it: its path when it is central, the region its shadow covers
@@ -158,10 +192,7 @@ MapSettings read_map_settings(const std::string& file_name, const MapSettings& d
 void for_each_map_page(Ephemeris& eph, const Conventions& conventions, const MapSettings& s,
                        const std::function<void(const MapPage&)>& visit)
 {
-    EclipseContext ctx;
-    ctx.eph = &eph;
-    ctx.conventions = &conventions;
-    ctx.reference_epoch = J2000;
+    EclipseContext ctx = eclipse_context(&eph, conventions);
     const std::vector<SolarEclipse> eclipses =
         central_eclipses(ctx, eph.start_jd + CATALOGUE_MARGIN, eph.end_jd - CATALOGUE_MARGIN, s.first_year, s.last_year);
     for (int first = s.first_year; first <= s.last_year; first += s.years_per_map) {
@@ -177,10 +208,7 @@ void for_each_map_page(Ephemeris& eph, const Conventions& conventions, const Map
 void write_map_files(Ephemeris& eph, const Conventions& conventions, const MapSettings& s, const std::string& folder,
                      bool with_kml, const std::function<void(const std::string&)>& tell)
 {
-    EclipseContext ctx;
-    ctx.eph = &eph;
-    ctx.conventions = &conventions;
-    ctx.reference_epoch = J2000;
+    EclipseContext ctx = eclipse_context(&eph, conventions);
     const Real a = eph.start_jd + CATALOGUE_MARGIN;
     const Real b = eph.end_jd - CATALOGUE_MARGIN;
     const std::vector<std::vector<GroundPoint>> land = land_rings();
@@ -191,6 +219,36 @@ void write_map_files(Ephemeris& eph, const Conventions& conventions, const MapSe
     for (const SolarEclipse& e : found)
         (e.type > SolarEclipseType::PARTIAL || e.non_central != SolarEclipseType::NONE ? eclipses : partial).push_back(e);
     const std::vector<LunarEclipse> lunar = lunar_eclipses_of_years(ctx, a, b, s.first_year, s.last_year);
+    // Every eclipse's map entry, partial zone and contacts, computed side by side on the
+    // machine's cores (each depends on its eclipse alone), then taken in the maps' order.
+    struct PartialEntry {
+        EclipseSummary summary;
+        BesselianElements elements;
+    };
+    std::vector<MappedEclipse> mapped(eclipses.size());
+    std::vector<std::optional<PartialEntry>> partial_entries(partial.size());
+    std::vector<PartialZoneCurves> mapped_zones(eclipses.size()), partial_zones(partial.size());
+    std::vector<AtlasLunarEclipse> lunar_entries(lunar.size());
+    const std::size_t partial_from = eclipses.size(), lunar_from = partial_from + partial.size();
+    const std::vector<std::exception_ptr> failures =
+        on_cores(eph, conventions, lunar_from + lunar.size(), [&](EclipseContext& c, std::size_t i) {
+            if (i < partial_from) {
+                mapped[i] = mapped_eclipse(c, eclipses[i]);
+                if (mapped[i].has_elements) mapped_zones[i] = partial_zone_curves(mapped[i].elements);
+            } else if (i < lunar_from) {
+                const SolarEclipse& e = partial[i - partial_from];
+                PartialEntry entry;
+                if (!besselian_elements(*c.eph, *c.conventions, e.time, entry.elements)) return;
+                entry.summary = partial_eclipse_summary(e, eclipse_gamma(c, e), solar_saros(lunation_number(e.time)));
+                partial_zones[i - partial_from] = partial_zone_curves(entry.elements);
+                partial_entries[i - partial_from] = std::move(entry);
+            } else {
+                lunar_entries[i - lunar_from] = atlas_lunar_eclipse(c, lunar[i - lunar_from]);
+            }
+        });
+    const auto take = [&](std::size_t i) {
+        if (failures[i]) std::rethrow_exception(failures[i]);
+    };
     std::vector<AtlasMap> atlas;
     // The maps, their GeoJSON and the atlas of one run are one set: the old set stays whole
     // until the new one is complete.
@@ -198,13 +256,20 @@ void write_map_files(Ephemeris& eph, const Conventions& conventions, const MapSe
     copy_atlas_page(ECLMAP_PAGE_DIR, folder, outputs);
     for (int first = s.first_year; first <= s.last_year; first += s.years_per_map) {
         const int last = std::min(first + s.years_per_map - 1, s.last_year);
+        const auto in_map = [&](Real t) {
+            const int year = year_of(t);
+            return year >= first && year <= last;
+        };
         std::vector<MappedEclipse> shown, central;
-        for (const SolarEclipse& e : eclipses) {
-            const int year = year_of(e.time);
-            if (year >= first && year <= last) {
-                shown.push_back(mapped_eclipse(ctx, e));
-                if (shown.back().summary.central) central.push_back(shown.back());
-            }
+        // The partial zones of the map's eclipses: those of the eclipses shown, then those of
+        // the partial ones.
+        std::vector<AtlasZone> zones;
+        for (std::size_t i = 0; i < eclipses.size(); ++i) {
+            if (!in_map(eclipses[i].time)) continue;
+            take(i);
+            shown.push_back(std::move(mapped[i]));
+            if (shown.back().summary.central) central.push_back(shown.back());
+            if (shown.back().has_elements) zones.push_back({shown.back().summary.date, std::move(mapped_zones[i])});
         }
         AtlasMap page_map{first, {}};
         for (const MappedEclipse& m : shown) page_map.eclipses.push_back(m.summary);
@@ -220,29 +285,25 @@ void write_map_files(Ephemeris& eph, const Conventions& conventions, const MapSe
         // The atlas also offers the partial eclipses of those years, with their elements, and
         // every solar eclipse's partial zone.
         std::vector<std::vector<std::string>> atlas_elements = elements;
-        std::vector<std::pair<std::string, BesselianElements>> zone_elements;
-        for (const MappedEclipse& m : shown)
-            if (m.has_elements) zone_elements.emplace_back(m.summary.date, m.elements);
-        for (const SolarEclipse& e : partial) {
-            const int year = year_of(e.time);
-            BesselianElements partial_elements;
-            if (year < first || year > last || !besselian_elements(*ctx.eph, *ctx.conventions, e.time, partial_elements))
-                continue;
-            const EclipseSummary summary =
-                partial_eclipse_summary(e, eclipse_gamma(ctx, e), solar_saros(lunation_number(e.time)));
-            atlas_elements.push_back(besselian_csv_row(summary.date, summary.greatest_ut, summary.type, partial_elements));
-            page_map.eclipses.push_back(summary);
-            zone_elements.emplace_back(summary.date, partial_elements);
+        for (std::size_t k = 0; k < partial.size(); ++k) {
+            if (!in_map(partial[k].time)) continue;
+            take(partial_from + k);
+            if (!partial_entries[k]) continue;
+            const PartialEntry& entry = *partial_entries[k];
+            atlas_elements.push_back(
+                besselian_csv_row(entry.summary.date, entry.summary.greatest_ut, entry.summary.type, entry.elements));
+            page_map.eclipses.push_back(entry.summary);
+            zones.push_back({entry.summary.date, std::move(partial_zones[k])});
         }
         std::vector<AtlasLunarEclipse> lunar_shown;
-        for (const LunarEclipse& e : lunar) {
-            const int year = year_of(e.time);
-            if (year < first || year > last) continue;
-            lunar_shown.push_back(atlas_lunar_eclipse(ctx, e));
+        for (std::size_t k = 0; k < lunar.size(); ++k) {
+            if (!in_map(lunar[k].time)) continue;
+            take(lunar_from + k);
+            lunar_shown.push_back(std::move(lunar_entries[k]));
             page_map.eclipses.push_back(lunar_shown.back().summary);
         }
         write_lines(outputs, folder + atlas_span_file_name(first),
-                    atlas_span_script(first, geojson, atlas_elements, lunar_shown, atlas_zones(zone_elements)));
+                    atlas_span_script(first, geojson, atlas_elements, lunar_shown, zones));
         const std::size_t non_central = shown.size() - central.size();
         tell(map_file_name(first) + fmt_int(first, 6) + " - " + fmt_int(last, 4) +
              fmt_int(static_cast<long long>(central.size()), 5) + " central eclipses" +
