@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <deque>
 #include <exception>
+#include <mutex>
 #include <optional>
 #include <thread>
 
@@ -104,17 +106,40 @@ EclipseContext eclipse_context(Ephemeris* eph, const Conventions& conventions)
     return ctx;
 }
 
-// Runs task(ctx, i) for every i below count on the machine's cores. Each core has its own
-// reader of the ephemeris file and its own context: the computations keep their working state
-// there, and none of their results depends on what that state held before. Returns the failure
-// of each i (null where it succeeded), for the caller to rethrow where a run one at a time would
-// have stopped.
-std::vector<std::exception_ptr> on_cores(const Ephemeris& eph, const Conventions& conventions, std::size_t count,
-                                         const std::function<void(EclipseContext&, std::size_t)>& task)
-{
-    std::vector<std::exception_ptr> failures(count);
-    std::atomic<std::size_t> next{0};
-    const auto work = [&] {
+// Tasks 0 to count - 1 run on the machine's cores, taken in that order, while the caller takes
+// their results as they end. Each core has its own reader of the ephemeris file and its own
+// context: the computations keep their working state there, and none of their results depends
+// on what that state held before. A task's failure is kept for the caller to rethrow where a
+// run one task at a time would have stopped. Going away, the pool starts no more tasks and
+// waits for those under way.
+class CorePool {
+public:
+    CorePool(const Ephemeris& eph, const Conventions& conventions, std::size_t count,
+             std::function<void(EclipseContext&, std::size_t)> task)
+        : task_(std::move(task)), count_(count), ended_(count), failures_(count)
+    {
+        const unsigned cores = std::max(1u, std::min<unsigned>(std::thread::hardware_concurrency(), static_cast<unsigned>(count)));
+        for (unsigned k = 0; k < cores; ++k) threads_.emplace_back([this, &eph, &conventions] { work(eph, conventions); });
+    }
+    CorePool(const CorePool&) = delete;
+    CorePool& operator=(const CorePool&) = delete;
+    ~CorePool()
+    {
+        next_ = count_;
+        for (std::thread& t : threads_) t.join();
+    }
+
+    // Waits for the end of task i; rethrows its failure.
+    void wait(std::size_t i)
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        ended_signal_.wait(lock, [&] { return ended_[i] != 0; });
+        if (failures_[i]) std::rethrow_exception(failures_[i]);
+    }
+
+private:
+    void work(const Ephemeris& eph, const Conventions& conventions)
+    {
         std::optional<Ephemeris> reader;
         std::exception_ptr open_failure;
         try {
@@ -124,24 +149,33 @@ std::vector<std::exception_ptr> on_cores(const Ephemeris& eph, const Conventions
             open_failure = std::current_exception();
         }
         EclipseContext ctx = eclipse_context(reader ? &*reader : nullptr, conventions);
-        for (std::size_t i = next++; i < count; i = next++) {
-            if (open_failure) {
-                failures[i] = open_failure;
-                continue;
+        for (std::size_t i = next_++; i < count_; i = next_++) {
+            std::exception_ptr failure = open_failure;
+            if (!failure) {
+                try {
+                    task_(ctx, i);
+                } catch (...) {
+                    failure = std::current_exception();
+                }
             }
-            try {
-                task(ctx, i);
-            } catch (...) {
-                failures[i] = std::current_exception();
+            {
+                const std::lock_guard<std::mutex> lock(mutex_);
+                failures_[i] = failure;
+                ended_[i] = 1;
             }
+            ended_signal_.notify_all();
         }
-    };
-    const unsigned cores = std::max(1u, std::min<unsigned>(std::thread::hardware_concurrency(), static_cast<unsigned>(count)));
-    std::vector<std::thread> threads;
-    for (unsigned k = 0; k < cores; ++k) threads.emplace_back(work);
-    for (std::thread& t : threads) t.join();
-    return failures;
-}
+    }
+
+    std::function<void(EclipseContext&, std::size_t)> task_;
+    std::size_t count_;
+    std::atomic<std::size_t> next_{0};
+    std::mutex mutex_;
+    std::condition_variable ended_signal_;
+    std::vector<char> ended_;   // under mutex_
+    std::vector<std::exception_ptr> failures_;
+    std::vector<std::thread> threads_;
+};
 
 // The eclipse e as the maps show it: its path when it is central, the region its shadow covers
 // when it is a non-central total or annular one.
@@ -219,8 +253,34 @@ void write_map_files(Ephemeris& eph, const Conventions& conventions, const MapSe
     for (const SolarEclipse& e : found)
         (e.type > SolarEclipseType::PARTIAL || e.non_central != SolarEclipseType::NONE ? eclipses : partial).push_back(e);
     const std::vector<LunarEclipse> lunar = lunar_eclipses_of_years(ctx, a, b, s.first_year, s.last_year);
-    // Every eclipse's map entry, partial zone and contacts, computed side by side on the
-    // machine's cores (each depends on its eclipse alone), then taken in the maps' order.
+    // Every eclipse's map entry, partial zone and contacts are computed side by side on the
+    // machine's cores (each depends on its eclipse alone), map by map, and taken in the maps'
+    // order as they end.
+    enum class JobKind { SHOWN, PARTIAL, LUNAR };
+    struct Job {
+        JobKind kind;
+        std::size_t index;   // in eclipses, partial or lunar
+    };
+    struct MapSpan {
+        int first, last;
+        std::size_t jobs_begin, jobs_end;
+    };
+    std::vector<Job> jobs;
+    std::vector<MapSpan> spans;
+    for (int first = s.first_year; first <= s.last_year; first += s.years_per_map) {
+        MapSpan span{first, std::min(first + s.years_per_map - 1, s.last_year), jobs.size(), 0};
+        const auto add_jobs = [&](JobKind kind, std::size_t count, const auto& time_of) {
+            for (std::size_t i = 0; i < count; ++i) {
+                const int year = year_of(time_of(i));
+                if (year >= span.first && year <= span.last) jobs.push_back({kind, i});
+            }
+        };
+        add_jobs(JobKind::SHOWN, eclipses.size(), [&](std::size_t i) { return eclipses[i].time; });
+        add_jobs(JobKind::PARTIAL, partial.size(), [&](std::size_t i) { return partial[i].time; });
+        add_jobs(JobKind::LUNAR, lunar.size(), [&](std::size_t i) { return lunar[i].time; });
+        span.jobs_end = jobs.size();
+        spans.push_back(span);
+    }
     struct PartialEntry {
         EclipseSummary summary;
         BesselianElements elements;
@@ -229,48 +289,51 @@ void write_map_files(Ephemeris& eph, const Conventions& conventions, const MapSe
     std::vector<std::optional<PartialEntry>> partial_entries(partial.size());
     std::vector<PartialZoneCurves> mapped_zones(eclipses.size()), partial_zones(partial.size());
     std::vector<AtlasLunarEclipse> lunar_entries(lunar.size());
-    const std::size_t partial_from = eclipses.size(), lunar_from = partial_from + partial.size();
-    const std::vector<std::exception_ptr> failures =
-        on_cores(eph, conventions, lunar_from + lunar.size(), [&](EclipseContext& c, std::size_t i) {
-            if (i < partial_from) {
-                mapped[i] = mapped_eclipse(c, eclipses[i]);
-                if (mapped[i].has_elements) mapped_zones[i] = partial_zone_curves(mapped[i].elements);
-            } else if (i < lunar_from) {
-                const SolarEclipse& e = partial[i - partial_from];
-                PartialEntry entry;
-                if (!besselian_elements(*c.eph, *c.conventions, e.time, entry.elements)) return;
-                entry.summary = partial_eclipse_summary(e, eclipse_gamma(c, e), solar_saros(lunation_number(e.time)));
-                partial_zones[i - partial_from] = partial_zone_curves(entry.elements);
-                partial_entries[i - partial_from] = std::move(entry);
-            } else {
-                lunar_entries[i - lunar_from] = atlas_lunar_eclipse(c, lunar[i - lunar_from]);
+    CorePool pool(eph, conventions, jobs.size(), [&](EclipseContext& c, std::size_t j) {
+        const std::size_t i = jobs[j].index;
+        switch (jobs[j].kind) {
+        case JobKind::SHOWN:
+            mapped[i] = mapped_eclipse(c, eclipses[i]);
+            if (mapped[i].has_elements) mapped_zones[i] = partial_zone_curves(mapped[i].elements);
+            break;
+        case JobKind::PARTIAL: {
+            PartialEntry entry;
+            if (!besselian_elements(*c.eph, *c.conventions, partial[i].time, entry.elements)) break;
+            entry.summary =
+                partial_eclipse_summary(partial[i], eclipse_gamma(c, partial[i]), solar_saros(lunation_number(partial[i].time)));
+            partial_zones[i] = partial_zone_curves(entry.elements);
+            partial_entries[i] = std::move(entry);
+            break;
+        }
+        case JobKind::LUNAR:
+            lunar_entries[i] = atlas_lunar_eclipse(c, lunar[i]);
+            break;
+        }
+    });
+    // The map's jobs of one kind, in order, each as soon as it has ended.
+    const auto for_ended_jobs = [&](const MapSpan& span, JobKind kind, const std::function<void(std::size_t)>& take) {
+        for (std::size_t j = span.jobs_begin; j < span.jobs_end; ++j)
+            if (jobs[j].kind == kind) {
+                pool.wait(j);
+                take(jobs[j].index);
             }
-        });
-    const auto take = [&](std::size_t i) {
-        if (failures[i]) std::rethrow_exception(failures[i]);
     };
     std::vector<AtlasMap> atlas;
     // The maps, their GeoJSON and the atlas of one run are one set: the old set stays whole
     // until the new one is complete.
     std::deque<ReplacedFile> outputs;
     copy_atlas_page(ECLMAP_PAGE_DIR, folder, outputs);
-    for (int first = s.first_year; first <= s.last_year; first += s.years_per_map) {
-        const int last = std::min(first + s.years_per_map - 1, s.last_year);
-        const auto in_map = [&](Real t) {
-            const int year = year_of(t);
-            return year >= first && year <= last;
-        };
+    for (const MapSpan& span : spans) {
+        const int first = span.first, last = span.last;
         std::vector<MappedEclipse> shown, central;
         // The partial zones of the map's eclipses: those of the eclipses shown, then those of
         // the partial ones.
         std::vector<AtlasZone> zones;
-        for (std::size_t i = 0; i < eclipses.size(); ++i) {
-            if (!in_map(eclipses[i].time)) continue;
-            take(i);
+        for_ended_jobs(span, JobKind::SHOWN, [&](std::size_t i) {
             shown.push_back(std::move(mapped[i]));
             if (shown.back().summary.central) central.push_back(shown.back());
             if (shown.back().has_elements) zones.push_back({shown.back().summary.date, std::move(mapped_zones[i])});
-        }
+        });
         AtlasMap page_map{first, {}};
         for (const MappedEclipse& m : shown) page_map.eclipses.push_back(m.summary);
         write_lines(outputs, folder + map_file_name(first),
@@ -285,23 +348,19 @@ void write_map_files(Ephemeris& eph, const Conventions& conventions, const MapSe
         // The atlas also offers the partial eclipses of those years, with their elements, and
         // every solar eclipse's partial zone.
         std::vector<std::vector<std::string>> atlas_elements = elements;
-        for (std::size_t k = 0; k < partial.size(); ++k) {
-            if (!in_map(partial[k].time)) continue;
-            take(partial_from + k);
-            if (!partial_entries[k]) continue;
-            const PartialEntry& entry = *partial_entries[k];
+        for_ended_jobs(span, JobKind::PARTIAL, [&](std::size_t i) {
+            if (!partial_entries[i]) return;
+            const PartialEntry& entry = *partial_entries[i];
             atlas_elements.push_back(
                 besselian_csv_row(entry.summary.date, entry.summary.greatest_ut, entry.summary.type, entry.elements));
             page_map.eclipses.push_back(entry.summary);
-            zones.push_back({entry.summary.date, std::move(partial_zones[k])});
-        }
+            zones.push_back({entry.summary.date, std::move(partial_zones[i])});
+        });
         std::vector<AtlasLunarEclipse> lunar_shown;
-        for (std::size_t k = 0; k < lunar.size(); ++k) {
-            if (!in_map(lunar[k].time)) continue;
-            take(lunar_from + k);
-            lunar_shown.push_back(std::move(lunar_entries[k]));
+        for_ended_jobs(span, JobKind::LUNAR, [&](std::size_t i) {
+            lunar_shown.push_back(std::move(lunar_entries[i]));
             page_map.eclipses.push_back(lunar_shown.back().summary);
-        }
+        });
         write_lines(outputs, folder + atlas_span_file_name(first),
                     atlas_span_script(first, geojson, atlas_elements, lunar_shown, zones));
         const std::size_t non_central = shown.size() - central.size();
