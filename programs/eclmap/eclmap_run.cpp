@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <deque>
 #include <exception>
+#include <future>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -106,16 +107,24 @@ EclipseContext eclipse_context(Ephemeris* eph, const Conventions& conventions)
     return ctx;
 }
 
+// A reader of the same ephemeris file as eph, of its own (for another thread).
+Ephemeris another_reader(const Ephemeris& eph)
+{
+    Ephemeris reader = eph_open(eph.file_name);
+    reader.earth_moon_mass_fraction = eph.earth_moon_mass_fraction;
+    return reader;
+}
+
 // Tasks 0 to count - 1 run on the machine's cores, taken in that order, while the caller takes
-// their results as they end. Each core has its own reader of the ephemeris file and its own
+// their results as they end; a task may wait for the end of one before it. Each core has its own reader of the ephemeris file and its own
 // context: the computations keep their working state there, and none of their results depends
 // on what that state held before. A task's failure is kept for the caller to rethrow where a
 // run one task at a time would have stopped. Going away, the pool starts no more tasks and
 // waits for those under way.
 class CorePool {
 public:
-    CorePool(const Ephemeris& eph, const Conventions& conventions, std::size_t count,
-             std::function<void(EclipseContext&, std::size_t)> task)
+    using Task = std::function<void(CorePool&, EclipseContext&, std::size_t)>;
+    CorePool(const Ephemeris& eph, const Conventions& conventions, std::size_t count, Task task)
         : task_(std::move(task)), count_(count), ended_(count), failures_(count)
     {
         const unsigned cores = std::max(1u, std::min<unsigned>(std::thread::hardware_concurrency(), static_cast<unsigned>(count)));
@@ -132,19 +141,25 @@ public:
     // Waits for the end of task i; rethrows its failure.
     void wait(std::size_t i)
     {
-        std::unique_lock<std::mutex> lock(mutex_);
-        ended_signal_.wait(lock, [&] { return ended_[i] != 0; });
-        if (failures_[i]) std::rethrow_exception(failures_[i]);
+        if (const std::exception_ptr failure = failure_of(i)) std::rethrow_exception(failure);
     }
+    // Waits for the end of task i; true when it succeeded.
+    bool ended_well(std::size_t i) { return !failure_of(i); }
 
 private:
+    std::exception_ptr failure_of(std::size_t i)
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        ended_signal_.wait(lock, [&] { return ended_[i] != 0; });
+        return failures_[i];
+    }
+
     void work(const Ephemeris& eph, const Conventions& conventions)
     {
         std::optional<Ephemeris> reader;
         std::exception_ptr open_failure;
         try {
-            reader.emplace(eph_open(eph.file_name));
-            reader->earth_moon_mass_fraction = eph.earth_moon_mass_fraction;
+            reader.emplace(another_reader(eph));
         } catch (...) {
             open_failure = std::current_exception();
         }
@@ -153,7 +168,7 @@ private:
             std::exception_ptr failure = open_failure;
             if (!failure) {
                 try {
-                    task_(ctx, i);
+                    task_(*this, ctx, i);
                 } catch (...) {
                     failure = std::current_exception();
                 }
@@ -167,7 +182,7 @@ private:
         }
     }
 
-    std::function<void(EclipseContext&, std::size_t)> task_;
+    Task task_;
     std::size_t count_;
     std::atomic<std::size_t> next_{0};
     std::mutex mutex_;
@@ -246,24 +261,30 @@ void write_map_files(Ephemeris& eph, const Conventions& conventions, const MapSe
     const Real a = eph.start_jd + CATALOGUE_MARGIN;
     const Real b = eph.end_jd - CATALOGUE_MARGIN;
     const std::vector<std::vector<GroundPoint>> land = land_rings();
+    // The lunar eclipses are searched on a core of their own while the solar ones are.
+    std::future<std::vector<LunarEclipse>> lunar_search = std::async(std::launch::async, [&] {
+        Ephemeris reader = another_reader(eph);
+        EclipseContext lunar_ctx = eclipse_context(&reader, conventions);
+        return lunar_eclipses_of_years(lunar_ctx, a, b, s.first_year, s.last_year);
+    });
     const std::vector<SolarEclipse> found = solar_eclipses_of_years(ctx, a, b, s.first_year, s.last_year);
     // The maps show the central eclipses and the non-central total and annular ones (which the
     // almanac conventions tell from the partial ones).
     std::vector<SolarEclipse> eclipses, partial;
     for (const SolarEclipse& e : found)
         (e.type > SolarEclipseType::PARTIAL || e.non_central != SolarEclipseType::NONE ? eclipses : partial).push_back(e);
-    const std::vector<LunarEclipse> lunar = lunar_eclipses_of_years(ctx, a, b, s.first_year, s.last_year);
+    const std::vector<LunarEclipse> lunar = lunar_search.get();
     // Every eclipse's map entry, partial zone and contacts are computed side by side on the
-    // machine's cores (each depends on its eclipse alone), map by map, and taken in the maps'
-    // order as they end.
-    enum class JobKind { SHOWN, PARTIAL, LUNAR };
+    // machine's cores (each depends on its eclipse alone), map by map, and then each map's texts
+    // from them; the maps are written in their order as their texts are done.
+    enum class JobKind { SHOWN, PARTIAL, LUNAR, MAP };
     struct Job {
         JobKind kind;
-        std::size_t index;   // in eclipses, partial or lunar
+        std::size_t index;   // in eclipses, partial, lunar or the maps
     };
     struct MapSpan {
         int first, last;
-        std::size_t jobs_begin, jobs_end;
+        std::size_t jobs_begin, map_job;   // its eclipses' jobs, then that of its texts
     };
     std::vector<Job> jobs;
     std::vector<MapSpan> spans;
@@ -278,18 +299,83 @@ void write_map_files(Ephemeris& eph, const Conventions& conventions, const MapSe
         add_jobs(JobKind::SHOWN, eclipses.size(), [&](std::size_t i) { return eclipses[i].time; });
         add_jobs(JobKind::PARTIAL, partial.size(), [&](std::size_t i) { return partial[i].time; });
         add_jobs(JobKind::LUNAR, lunar.size(), [&](std::size_t i) { return lunar[i].time; });
-        span.jobs_end = jobs.size();
+        span.map_job = jobs.size();
+        jobs.push_back({JobKind::MAP, spans.size()});
         spans.push_back(span);
     }
     struct PartialEntry {
         EclipseSummary summary;
         BesselianElements elements;
     };
+    // The lines of one map's files and its part of the atlas's catalogue: those of the map and
+    // its GeoJSON once its eclipses shown are computed, the atlas's once all its eclipses are.
+    struct MapTexts {
+        std::vector<std::string> svg, geojson, csv, kml, atlas_span;
+        AtlasMap page_map;
+        std::size_t central = 0, non_central = 0;
+    };
     std::vector<MappedEclipse> mapped(eclipses.size());
     std::vector<std::optional<PartialEntry>> partial_entries(partial.size());
     std::vector<PartialZoneCurves> mapped_zones(eclipses.size()), partial_zones(partial.size());
     std::vector<AtlasLunarEclipse> lunar_entries(lunar.size());
-    CorePool pool(eph, conventions, jobs.size(), [&](EclipseContext& c, std::size_t j) {
+    std::vector<MapTexts> texts(spans.size());
+    const std::string conventions_text = conventions_line(conventions).substr(2);
+    // The map's jobs of one kind, in order; false when one of them failed.
+    const auto for_jobs = [&](const MapSpan& span, JobKind kind, const std::function<bool(std::size_t)>& job) {
+        for (std::size_t j = span.jobs_begin; j < span.map_job; ++j)
+            if (jobs[j].kind == kind && !job(j)) return false;
+        return true;
+    };
+    const auto map_texts = [&](CorePool& pool, const MapSpan& span, MapTexts& t) {
+        const int first = span.first, last = span.last;
+        std::vector<MappedEclipse> shown, central;
+        // The partial zones of the map's eclipses: those of the eclipses shown, then those of
+        // the partial ones.
+        std::vector<AtlasZone> zones;
+        if (!for_jobs(span, JobKind::SHOWN, [&](std::size_t j) {
+                if (!pool.ended_well(j)) return false;
+                const std::size_t i = jobs[j].index;
+                shown.push_back(std::move(mapped[i]));
+                if (shown.back().summary.central) central.push_back(shown.back());
+                if (shown.back().has_elements) zones.push_back({shown.back().summary.date, std::move(mapped_zones[i])});
+                return true;
+            }))
+            return;
+        t.page_map.first_year = first;
+        for (const MappedEclipse& m : shown) t.page_map.eclipses.push_back(m.summary);
+        t.svg = eclipse_map_svg(shown, first, last, land, conventions_text);
+        t.geojson = eclipse_geojson(shown);
+        const std::vector<std::vector<std::string>> elements = besselian_rows(shown);
+        t.csv = besselian_csv_lines(elements);
+        if (with_kml)
+            t.kml = eclipse_kml(central, "Central solar eclipses " + std::to_string(first) + " to " + std::to_string(last));
+        t.central = central.size();
+        t.non_central = shown.size() - central.size();
+        // The atlas also offers the partial eclipses of those years, with their elements, and
+        // every solar eclipse's partial zone.
+        std::vector<std::vector<std::string>> atlas_elements = elements;
+        std::vector<AtlasLunarEclipse> lunar_shown;
+        const bool all_computed =
+            for_jobs(span, JobKind::PARTIAL, [&](std::size_t j) {
+                if (!pool.ended_well(j)) return false;
+                const std::size_t i = jobs[j].index;
+                if (!partial_entries[i]) return true;
+                const PartialEntry& entry = *partial_entries[i];
+                atlas_elements.push_back(
+                    besselian_csv_row(entry.summary.date, entry.summary.greatest_ut, entry.summary.type, entry.elements));
+                t.page_map.eclipses.push_back(entry.summary);
+                zones.push_back({entry.summary.date, std::move(partial_zones[i])});
+                return true;
+            }) &&
+            for_jobs(span, JobKind::LUNAR, [&](std::size_t j) {
+                if (!pool.ended_well(j)) return false;
+                lunar_shown.push_back(std::move(lunar_entries[jobs[j].index]));
+                t.page_map.eclipses.push_back(lunar_shown.back().summary);
+                return true;
+            });
+        if (all_computed) t.atlas_span = atlas_span_script(first, t.geojson, atlas_elements, lunar_shown, zones);
+    };
+    CorePool pool(eph, conventions, jobs.size(), [&](CorePool& p, EclipseContext& c, std::size_t j) {
         const std::size_t i = jobs[j].index;
         switch (jobs[j].kind) {
         case JobKind::SHOWN:
@@ -308,66 +394,42 @@ void write_map_files(Ephemeris& eph, const Conventions& conventions, const MapSe
         case JobKind::LUNAR:
             lunar_entries[i] = atlas_lunar_eclipse(c, lunar[i]);
             break;
+        case JobKind::MAP:
+            map_texts(p, spans[i], texts[i]);
+            break;
         }
     });
-    // The map's jobs of one kind, in order, each as soon as it has ended.
-    const auto for_ended_jobs = [&](const MapSpan& span, JobKind kind, const std::function<void(std::size_t)>& take) {
-        for (std::size_t j = span.jobs_begin; j < span.jobs_end; ++j)
-            if (jobs[j].kind == kind) {
-                pool.wait(j);
-                take(jobs[j].index);
-            }
+    // A failure stops the run where a run one eclipse at a time would have stopped: the map's
+    // eclipses shown, its files, its partial and lunar eclipses, the atlas's part.
+    const auto wait_for = [&](const MapSpan& span, JobKind kind) {
+        for_jobs(span, kind, [&](std::size_t j) {
+            pool.wait(j);
+            return true;
+        });
     };
     std::vector<AtlasMap> atlas;
     // The maps, their GeoJSON and the atlas of one run are one set: the old set stays whole
     // until the new one is complete.
     std::deque<ReplacedFile> outputs;
     copy_atlas_page(ECLMAP_PAGE_DIR, folder, outputs);
-    for (const MapSpan& span : spans) {
+    for (std::size_t k = 0; k < spans.size(); ++k) {
+        const MapSpan& span = spans[k];
         const int first = span.first, last = span.last;
-        std::vector<MappedEclipse> shown, central;
-        // The partial zones of the map's eclipses: those of the eclipses shown, then those of
-        // the partial ones.
-        std::vector<AtlasZone> zones;
-        for_ended_jobs(span, JobKind::SHOWN, [&](std::size_t i) {
-            shown.push_back(std::move(mapped[i]));
-            if (shown.back().summary.central) central.push_back(shown.back());
-            if (shown.back().has_elements) zones.push_back({shown.back().summary.date, std::move(mapped_zones[i])});
-        });
-        AtlasMap page_map{first, {}};
-        for (const MappedEclipse& m : shown) page_map.eclipses.push_back(m.summary);
-        write_lines(outputs, folder + map_file_name(first),
-                    eclipse_map_svg(shown, first, last, land, conventions_line(conventions).substr(2)));
-        const std::vector<std::string> geojson = eclipse_geojson(shown);
-        const std::vector<std::vector<std::string>> elements = besselian_rows(shown);
-        write_lines(outputs, folder + geojson_file_name(first), geojson);
-        write_lines(outputs, folder + besselian_file_name(first), besselian_csv_lines(elements));
-        if (with_kml)
-            write_lines(outputs, folder + kml_file_name(first),
-                        eclipse_kml(central, "Central solar eclipses " + std::to_string(first) + " to " + std::to_string(last)));
-        // The atlas also offers the partial eclipses of those years, with their elements, and
-        // every solar eclipse's partial zone.
-        std::vector<std::vector<std::string>> atlas_elements = elements;
-        for_ended_jobs(span, JobKind::PARTIAL, [&](std::size_t i) {
-            if (!partial_entries[i]) return;
-            const PartialEntry& entry = *partial_entries[i];
-            atlas_elements.push_back(
-                besselian_csv_row(entry.summary.date, entry.summary.greatest_ut, entry.summary.type, entry.elements));
-            page_map.eclipses.push_back(entry.summary);
-            zones.push_back({entry.summary.date, std::move(partial_zones[i])});
-        });
-        std::vector<AtlasLunarEclipse> lunar_shown;
-        for_ended_jobs(span, JobKind::LUNAR, [&](std::size_t i) {
-            lunar_shown.push_back(std::move(lunar_entries[i]));
-            page_map.eclipses.push_back(lunar_shown.back().summary);
-        });
-        write_lines(outputs, folder + atlas_span_file_name(first),
-                    atlas_span_script(first, geojson, atlas_elements, lunar_shown, zones));
-        const std::size_t non_central = shown.size() - central.size();
+        wait_for(span, JobKind::SHOWN);
+        pool.wait(span.map_job);
+        MapTexts& t = texts[k];
+        write_lines(outputs, folder + map_file_name(first), t.svg);
+        write_lines(outputs, folder + geojson_file_name(first), t.geojson);
+        write_lines(outputs, folder + besselian_file_name(first), t.csv);
+        if (with_kml) write_lines(outputs, folder + kml_file_name(first), t.kml);
+        wait_for(span, JobKind::PARTIAL);
+        wait_for(span, JobKind::LUNAR);
+        write_lines(outputs, folder + atlas_span_file_name(first), t.atlas_span);
         tell(map_file_name(first) + fmt_int(first, 6) + " - " + fmt_int(last, 4) +
-             fmt_int(static_cast<long long>(central.size()), 5) + " central eclipses" +
-             (non_central > 0 ? ", " + fmt_int(static_cast<long long>(non_central), 0) + " non-central" : ""));
-        atlas.push_back(std::move(page_map));
+             fmt_int(static_cast<long long>(t.central), 5) + " central eclipses" +
+             (t.non_central > 0 ? ", " + fmt_int(static_cast<long long>(t.non_central), 0) + " non-central" : ""));
+        atlas.push_back(std::move(t.page_map));
+        t = MapTexts{};
     }
     write_lines(outputs, folder + ATLAS_FOLDER + "/catalogue.js", atlas_catalogue_script(atlas));
     std::vector<ReplacedFile*> set;
