@@ -1,7 +1,7 @@
 #include "programs/eclmap/eclmap_run.hpp"
 
 #include <algorithm>
-#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <exception>
@@ -115,36 +115,70 @@ Ephemeris another_reader(const Ephemeris& eph)
     return reader;
 }
 
-// Tasks 0 to count - 1 run on the machine's cores, taken in that order, while the caller takes
-// their results as they end; a task may wait for the end of one before it. Each core has its own reader of the ephemeris file and its own
-// context: the computations keep their working state there, and none of their results depends
-// on what that state held before. A task's failure is kept for the caller to rethrow where a
-// run one task at a time would have stopped. Going away, the pool starts no more tasks and
-// waits for those under way.
+// Jobs run on the machine's cores in the order they are added, while the caller adds more and
+// takes the results of those that ended; a job may wait for the end of one added before it.
+// Each core has its own reader of the ephemeris file and its own context: the computations keep
+// their working state there, and none of their results depends on what that state held before.
+// A job's failure is kept for the caller to rethrow where a run one job at a time would have
+// stopped. Going away, the pool starts no more jobs and waits for those under way.
+template <class Job>
 class CorePool {
 public:
-    using Task = std::function<void(CorePool&, EclipseContext&, std::size_t)>;
-    CorePool(const Ephemeris& eph, const Conventions& conventions, std::size_t count, Task task)
-        : task_(std::move(task)), count_(count), ended_(count), failures_(count)
+    using Task = std::function<void(CorePool&, EclipseContext&, Job&)>;
+    CorePool(const Ephemeris& eph, const Conventions& conventions, Task task) : task_(std::move(task))
     {
-        const unsigned cores = std::max(1u, std::min<unsigned>(std::thread::hardware_concurrency(), static_cast<unsigned>(count)));
+        const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
         for (unsigned k = 0; k < cores; ++k) threads_.emplace_back([this, &eph, &conventions] { work(eph, conventions); });
     }
     CorePool(const CorePool&) = delete;
     CorePool& operator=(const CorePool&) = delete;
     ~CorePool()
     {
-        next_ = count_;
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            closed_ = true;
+            next_ = jobs_.size();
+        }
+        job_added_.notify_all();
         for (std::thread& t : threads_) t.join();
     }
 
-    // Waits for the end of task i; rethrows its failure.
-    void wait(std::size_t i)
+    // Adds a job; returns its number.
+    std::size_t add(Job job)
+    {
+        std::size_t number = 0;
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            number = jobs_.size();
+            jobs_.push_back(std::move(job));
+            failures_.emplace_back();
+            ended_.push_back(0);
+        }
+        job_added_.notify_one();
+        return number;
+    }
+    // No more jobs come: the cores stop once they are done.
+    void close()
+    {
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            closed_ = true;
+        }
+        job_added_.notify_all();
+    }
+    // Waits for the end of job i; rethrows its failure, or gives the job with its results.
+    Job& wait(std::size_t i)
     {
         if (const std::exception_ptr failure = failure_of(i)) std::rethrow_exception(failure);
+        return job(i);
     }
-    // Waits for the end of task i; true when it succeeded.
+    // Waits for the end of job i; true when it succeeded.
     bool ended_well(std::size_t i) { return !failure_of(i); }
+    Job& job(std::size_t i)
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        return jobs_[i];
+    }
 
 private:
     std::exception_ptr failure_of(std::size_t i)
@@ -164,11 +198,20 @@ private:
             open_failure = std::current_exception();
         }
         EclipseContext ctx = eclipse_context(reader ? &*reader : nullptr, conventions);
-        for (std::size_t i = next_++; i < count_; i = next_++) {
+        for (;;) {
+            std::size_t i = 0;
+            Job* job = nullptr;
+            {
+                std::unique_lock<std::mutex> lock(mutex_);
+                job_added_.wait(lock, [&] { return next_ < jobs_.size() || closed_; });
+                if (next_ >= jobs_.size()) return;
+                i = next_++;
+                job = &jobs_[i];   // a deque's elements stay where they are as it grows
+            }
             std::exception_ptr failure = open_failure;
             if (!failure) {
                 try {
-                    task_(*this, ctx, i);
+                    task_(*this, ctx, *job);
                 } catch (...) {
                     failure = std::current_exception();
                 }
@@ -183,12 +226,14 @@ private:
     }
 
     Task task_;
-    std::size_t count_;
-    std::atomic<std::size_t> next_{0};
+    // Under mutex_:
     std::mutex mutex_;
-    std::condition_variable ended_signal_;
-    std::vector<char> ended_;   // under mutex_
-    std::vector<std::exception_ptr> failures_;
+    std::condition_variable job_added_, ended_signal_;
+    std::deque<Job> jobs_;
+    std::deque<std::exception_ptr> failures_;
+    std::deque<char> ended_;
+    std::size_t next_ = 0;
+    bool closed_ = false;
     std::vector<std::thread> threads_;
 };
 
@@ -261,48 +306,10 @@ void write_map_files(Ephemeris& eph, const Conventions& conventions, const MapSe
     const Real a = eph.start_jd + CATALOGUE_MARGIN;
     const Real b = eph.end_jd - CATALOGUE_MARGIN;
     const std::vector<std::vector<GroundPoint>> land = land_rings();
-    // The lunar eclipses are searched on a core of their own while the solar ones are.
-    std::future<std::vector<LunarEclipse>> lunar_search = std::async(std::launch::async, [&] {
-        Ephemeris reader = another_reader(eph);
-        EclipseContext lunar_ctx = eclipse_context(&reader, conventions);
-        return lunar_eclipses_of_years(lunar_ctx, a, b, s.first_year, s.last_year);
-    });
-    const std::vector<SolarEclipse> found = solar_eclipses_of_years(ctx, a, b, s.first_year, s.last_year);
-    // The maps show the central eclipses and the non-central total and annular ones (which the
-    // almanac conventions tell from the partial ones).
-    std::vector<SolarEclipse> eclipses, partial;
-    for (const SolarEclipse& e : found)
-        (e.type > SolarEclipseType::PARTIAL || e.non_central != SolarEclipseType::NONE ? eclipses : partial).push_back(e);
-    const std::vector<LunarEclipse> lunar = lunar_search.get();
     // Every eclipse's map entry, partial zone and contacts are computed side by side on the
-    // machine's cores (each depends on its eclipse alone), map by map, and then each map's texts
-    // from them; the maps are written in their order as their texts are done.
+    // machine's cores (each depends on its eclipse alone) as the searches find the eclipses, then
+    // each map's texts from them; the maps are written in their order as their texts are done.
     enum class JobKind { SHOWN, PARTIAL, LUNAR, MAP };
-    struct Job {
-        JobKind kind;
-        std::size_t index;   // in eclipses, partial, lunar or the maps
-    };
-    struct MapSpan {
-        int first, last;
-        std::size_t jobs_begin, map_job;   // its eclipses' jobs, then that of its texts
-    };
-    std::vector<Job> jobs;
-    std::vector<MapSpan> spans;
-    for (int first = s.first_year; first <= s.last_year; first += s.years_per_map) {
-        MapSpan span{first, std::min(first + s.years_per_map - 1, s.last_year), jobs.size(), 0};
-        const auto add_jobs = [&](JobKind kind, std::size_t count, const auto& time_of) {
-            for (std::size_t i = 0; i < count; ++i) {
-                const int year = year_of(time_of(i));
-                if (year >= span.first && year <= span.last) jobs.push_back({kind, i});
-            }
-        };
-        add_jobs(JobKind::SHOWN, eclipses.size(), [&](std::size_t i) { return eclipses[i].time; });
-        add_jobs(JobKind::PARTIAL, partial.size(), [&](std::size_t i) { return partial[i].time; });
-        add_jobs(JobKind::LUNAR, lunar.size(), [&](std::size_t i) { return lunar[i].time; });
-        span.map_job = jobs.size();
-        jobs.push_back({JobKind::MAP, spans.size()});
-        spans.push_back(span);
-    }
     struct PartialEntry {
         EclipseSummary summary;
         BesselianElements elements;
@@ -314,31 +321,51 @@ void write_map_files(Ephemeris& eph, const Conventions& conventions, const MapSe
         AtlasMap page_map;
         std::size_t central = 0, non_central = 0;
     };
-    std::vector<MappedEclipse> mapped(eclipses.size());
-    std::vector<std::optional<PartialEntry>> partial_entries(partial.size());
-    std::vector<PartialZoneCurves> mapped_zones(eclipses.size()), partial_zones(partial.size());
-    std::vector<AtlasLunarEclipse> lunar_entries(lunar.size());
-    std::vector<MapTexts> texts(spans.size());
+    struct Job {
+        JobKind kind = JobKind::MAP;
+        SolarEclipse solar{};     // SHOWN, PARTIAL
+        LunarEclipse lunar{};     // LUNAR
+        std::size_t map = 0;      // MAP: the number of the map
+        // The results.
+        MappedEclipse mapped;                  // SHOWN
+        std::optional<PartialEntry> partial_entry;   // PARTIAL, where it has elements
+        PartialZoneCurves zone;                // SHOWN with elements, PARTIAL
+        AtlasLunarEclipse lunar_entry;         // LUNAR
+        MapTexts texts;                        // MAP
+    };
+    struct MapSpan {
+        int first, last;
+        std::vector<std::size_t> shown, partial, lunar;   // the jobs of its eclipses
+    };
+    std::vector<MapSpan> spans;
+    for (int first = s.first_year; first <= s.last_year; first += s.years_per_map)
+        spans.push_back({first, std::min(first + s.years_per_map - 1, s.last_year), {}, {}, {}});
+    // The number of the map that shows the instant t; spans.size() for none.
+    const auto map_of = [&](Real t) {
+        const int year = year_of(t);
+        if (year < s.first_year || year > s.last_year) return spans.size();
+        return static_cast<std::size_t>((year - s.first_year) / s.years_per_map);
+    };
     const std::string conventions_text = conventions_line(conventions).substr(2);
-    // The map's jobs of one kind, in order; false when one of them failed.
-    const auto for_jobs = [&](const MapSpan& span, JobKind kind, const std::function<bool(std::size_t)>& job) {
-        for (std::size_t j = span.jobs_begin; j < span.map_job; ++j)
-            if (jobs[j].kind == kind && !job(j)) return false;
+    using Pool = CorePool<Job>;
+    // The map's jobs of one list, in order; false when one of them failed.
+    const auto all_ended_well = [](Pool& pool, const std::vector<std::size_t>& list, const std::function<void(Job&)>& take) {
+        for (const std::size_t j : list) {
+            if (!pool.ended_well(j)) return false;
+            take(pool.job(j));
+        }
         return true;
     };
-    const auto map_texts = [&](CorePool& pool, const MapSpan& span, MapTexts& t) {
+    const auto map_texts = [&](Pool& pool, const MapSpan& span, MapTexts& t) {
         const int first = span.first, last = span.last;
         std::vector<MappedEclipse> shown, central;
         // The partial zones of the map's eclipses: those of the eclipses shown, then those of
         // the partial ones.
         std::vector<AtlasZone> zones;
-        if (!for_jobs(span, JobKind::SHOWN, [&](std::size_t j) {
-                if (!pool.ended_well(j)) return false;
-                const std::size_t i = jobs[j].index;
-                shown.push_back(std::move(mapped[i]));
+        if (!all_ended_well(pool, span.shown, [&](Job& job) {
+                shown.push_back(std::move(job.mapped));
                 if (shown.back().summary.central) central.push_back(shown.back());
-                if (shown.back().has_elements) zones.push_back({shown.back().summary.date, std::move(mapped_zones[i])});
-                return true;
+                if (shown.back().has_elements) zones.push_back({shown.back().summary.date, std::move(job.zone)});
             }))
             return;
         t.page_map.first_year = first;
@@ -356,56 +383,98 @@ void write_map_files(Ephemeris& eph, const Conventions& conventions, const MapSe
         std::vector<std::vector<std::string>> atlas_elements = elements;
         std::vector<AtlasLunarEclipse> lunar_shown;
         const bool all_computed =
-            for_jobs(span, JobKind::PARTIAL, [&](std::size_t j) {
-                if (!pool.ended_well(j)) return false;
-                const std::size_t i = jobs[j].index;
-                if (!partial_entries[i]) return true;
-                const PartialEntry& entry = *partial_entries[i];
+            all_ended_well(pool, span.partial, [&](Job& job) {
+                if (!job.partial_entry) return;
+                const PartialEntry& entry = *job.partial_entry;
                 atlas_elements.push_back(
                     besselian_csv_row(entry.summary.date, entry.summary.greatest_ut, entry.summary.type, entry.elements));
                 t.page_map.eclipses.push_back(entry.summary);
-                zones.push_back({entry.summary.date, std::move(partial_zones[i])});
-                return true;
+                zones.push_back({entry.summary.date, std::move(job.zone)});
             }) &&
-            for_jobs(span, JobKind::LUNAR, [&](std::size_t j) {
-                if (!pool.ended_well(j)) return false;
-                lunar_shown.push_back(std::move(lunar_entries[jobs[j].index]));
+            all_ended_well(pool, span.lunar, [&](Job& job) {
+                lunar_shown.push_back(std::move(job.lunar_entry));
                 t.page_map.eclipses.push_back(lunar_shown.back().summary);
-                return true;
             });
         if (all_computed) t.atlas_span = atlas_span_script(first, t.geojson, atlas_elements, lunar_shown, zones);
     };
-    CorePool pool(eph, conventions, jobs.size(), [&](CorePool& p, EclipseContext& c, std::size_t j) {
-        const std::size_t i = jobs[j].index;
-        switch (jobs[j].kind) {
+    Pool pool(eph, conventions, [&](Pool& p, EclipseContext& c, Job& job) {
+        switch (job.kind) {
         case JobKind::SHOWN:
-            mapped[i] = mapped_eclipse(c, eclipses[i]);
-            if (mapped[i].has_elements) mapped_zones[i] = partial_zone_curves(mapped[i].elements);
+            job.mapped = mapped_eclipse(c, job.solar);
+            if (job.mapped.has_elements) job.zone = partial_zone_curves(job.mapped.elements);
             break;
         case JobKind::PARTIAL: {
             PartialEntry entry;
-            if (!besselian_elements(*c.eph, *c.conventions, partial[i].time, entry.elements)) break;
-            entry.summary =
-                partial_eclipse_summary(partial[i], eclipse_gamma(c, partial[i]), solar_saros(lunation_number(partial[i].time)));
-            partial_zones[i] = partial_zone_curves(entry.elements);
-            partial_entries[i] = std::move(entry);
+            if (!besselian_elements(*c.eph, *c.conventions, job.solar.time, entry.elements)) break;
+            entry.summary = partial_eclipse_summary(job.solar, eclipse_gamma(c, job.solar), solar_saros(lunation_number(job.solar.time)));
+            job.zone = partial_zone_curves(entry.elements);
+            job.partial_entry = std::move(entry);
             break;
         }
         case JobKind::LUNAR:
-            lunar_entries[i] = atlas_lunar_eclipse(c, lunar[i]);
+            job.lunar_entry = atlas_lunar_eclipse(c, job.lunar);
             break;
         case JobKind::MAP:
-            map_texts(p, spans[i], texts[i]);
+            map_texts(p, spans[job.map], job.texts);
             break;
         }
     });
+    // The lunar eclipses are searched on a core of their own while the solar ones are.
+    std::future<std::vector<LunarEclipse>> lunar_search = std::async(std::launch::async, [&] {
+        Ephemeris reader = another_reader(eph);
+        EclipseContext lunar_ctx = eclipse_context(&reader, conventions);
+        return lunar_eclipses_of_years(lunar_ctx, a, b, s.first_year, s.last_year);
+    });
+    // The lunar eclipses' jobs come once their search is done, then the jobs of each map's texts
+    // as soon as the solar search has passed the map's years: a map's texts wait for jobs added
+    // before them only, and the maps' results do not pile up. A failure of the lunar search stops
+    // the run after the solar search, as when the two ran one after the other.
+    std::exception_ptr lunar_failure;
+    bool lunar_added = false;
+    const auto add_lunar = [&] {
+        lunar_added = true;
+        try {
+            for (const LunarEclipse& e : lunar_search.get()) {
+                const std::size_t k = map_of(e.time);
+                if (k == spans.size()) continue;
+                Job job;
+                job.kind = JobKind::LUNAR;
+                job.lunar = e;
+                spans[k].lunar.push_back(pool.add(std::move(job)));
+            }
+        } catch (...) {
+            lunar_failure = std::current_exception();
+        }
+    };
+    std::vector<std::size_t> map_jobs;
+    const auto add_maps_before = [&](std::size_t end) {
+        while (map_jobs.size() < end) {
+            Job job;
+            job.map = map_jobs.size();
+            map_jobs.push_back(pool.add(std::move(job)));
+        }
+    };
+    // The maps show the central eclipses and the non-central total and annular ones (which the
+    // almanac conventions tell from the partial ones).
+    for_each_solar_eclipse_of_years(ctx, a, b, s.first_year, s.last_year, [&](const SolarEclipse& e) {
+        const std::size_t k = map_of(e.time);
+        if (k == spans.size()) return;
+        if (!lunar_added && lunar_search.wait_for(std::chrono::seconds(0)) == std::future_status::ready) add_lunar();
+        if (lunar_added && !lunar_failure) add_maps_before(k);
+        Job job;
+        job.solar = e;
+        const bool shown = e.type > SolarEclipseType::PARTIAL || e.non_central != SolarEclipseType::NONE;
+        job.kind = shown ? JobKind::SHOWN : JobKind::PARTIAL;
+        (shown ? spans[k].shown : spans[k].partial).push_back(pool.add(std::move(job)));
+    });
+    if (!lunar_added) add_lunar();
+    if (lunar_failure) std::rethrow_exception(lunar_failure);
+    add_maps_before(spans.size());
+    pool.close();
     // A failure stops the run where a run one eclipse at a time would have stopped: the map's
     // eclipses shown, its files, its partial and lunar eclipses, the atlas's part.
-    const auto wait_for = [&](const MapSpan& span, JobKind kind) {
-        for_jobs(span, kind, [&](std::size_t j) {
-            pool.wait(j);
-            return true;
-        });
+    const auto wait_for = [&](const std::vector<std::size_t>& list) {
+        for (const std::size_t j : list) pool.wait(j);
     };
     std::vector<AtlasMap> atlas;
     // The maps, their GeoJSON and the atlas of one run are one set: the old set stays whole
@@ -415,15 +484,14 @@ void write_map_files(Ephemeris& eph, const Conventions& conventions, const MapSe
     for (std::size_t k = 0; k < spans.size(); ++k) {
         const MapSpan& span = spans[k];
         const int first = span.first, last = span.last;
-        wait_for(span, JobKind::SHOWN);
-        pool.wait(span.map_job);
-        MapTexts& t = texts[k];
+        wait_for(span.shown);
+        MapTexts& t = pool.wait(map_jobs[k]).texts;
         write_lines(outputs, folder + map_file_name(first), t.svg);
         write_lines(outputs, folder + geojson_file_name(first), t.geojson);
         write_lines(outputs, folder + besselian_file_name(first), t.csv);
         if (with_kml) write_lines(outputs, folder + kml_file_name(first), t.kml);
-        wait_for(span, JobKind::PARTIAL);
-        wait_for(span, JobKind::LUNAR);
+        wait_for(span.partial);
+        wait_for(span.lunar);
         write_lines(outputs, folder + atlas_span_file_name(first), t.atlas_span);
         tell(map_file_name(first) + fmt_int(first, 6) + " - " + fmt_int(last, 4) +
              fmt_int(static_cast<long long>(t.central), 5) + " central eclipses" +
