@@ -37,6 +37,11 @@ const char* solar_type_word(SolarEclipseType type)
     return n ? n->word : "";
 }
 
+const char* solar_type_word(const SolarEclipse& e)
+{
+    return solar_type_word(e.non_central != SolarEclipseType::NONE ? e.non_central : e.type);
+}
+
 const char* lunar_type_letter(LunarEclipseType type)
 {
     switch (type) {

@@ -12,6 +12,9 @@ namespace ephris {
 const char* solar_type_letters(SolarEclipseType type);
 // "partial", "annular", "total", "annular-total" (NONE: "").
 const char* solar_type_word(SolarEclipseType type);
+// The word of the eclipse's type as the canons give it: a non-central total or annular eclipse
+// (typed so under the almanac conventions) by its non-central type, not "partial".
+const char* solar_type_word(const SolarEclipse& e);
 // "N", "P", "T" (NONE: "").
 const char* lunar_type_letter(LunarEclipseType type);
 // "penumbral", "partial", "total" (NONE: "").

@@ -172,8 +172,14 @@ std::string event_table_json(const EventTable& table)
             const EventCell& c = row.cells[i];
             switch (c.kind) {
             case EventCell::Kind::TEXT: object[table.columns[i]] = c.text; break;
-            // The number as the text prints it, so JSON says no more digits than it means.
-            case EventCell::Kind::NUMBER: object[table.columns[i]] = std::stod(number_text(c)); break;
+            // The number as the text prints it, so JSON says no more digits than it means (one of
+            // no decimals, a Saros number or a width in whole kilometres, as an integer).
+            case EventCell::Kind::NUMBER:
+                if (c.decimals == 0)
+                    object[table.columns[i]] = std::stoll(number_text(c));
+                else
+                    object[table.columns[i]] = std::stod(number_text(c));
+                break;
             case EventCell::Kind::INSTANT:
                 object[table.columns[i]] = {{"ut", iso_ut_text(c.value)}, {"civil", iso_civil_text(c.value, c.offset)}};
                 break;

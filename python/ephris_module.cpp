@@ -140,8 +140,7 @@ py::list solar_eclipses_of(ReaderPool& pool, const std::string& conventions_name
         const bool central = s.type > SolarEclipseType::PARTIAL;
         py::dict d;
         d["greatest"] = instant(s.time);
-        // A non-central total or annular eclipse (almanac conventions) has its canons' type.
-        d["type"] = solar_type_word(s.non_central != SolarEclipseType::NONE ? s.non_central : s.type);
+        d["type"] = solar_type_word(s);
         d["central"] = central;
         d["phase"] = real(s.phase);
         d["gamma"] = real(e.gamma);

@@ -68,7 +68,7 @@ EventTable eclipse_table(Ephemeris& eph, const Conventions& c, Real from, Real t
     EventTable table;
     table.heading = {std::string("Eclipses, ") + c.name + " conventions; times UT; longitudes east, latitudes north"};
     table.columns = {"kind", "type", "greatest", "delta_t_s", "gamma", "saros", "magnitude", "penumbral_magnitude",
-                     "width_km", "central_duration_s", "latitude", "longitude", "p1", "u1", "u2", "u3", "u4", "p4"};
+                     "width_km", "path_width_km", "central_duration_s", "latitude", "longitude", "p1", "u1", "u2", "u3", "u4", "p4"};
     std::vector<std::pair<Real, EventRow>> rows;
     if (solar)
         for (const SolarEclipseEntry& e : solar_eclipses(eph, c, from, to)) {
@@ -76,10 +76,11 @@ EventTable eclipse_table(Ephemeris& eph, const Conventions& c, Real from, Real t
             if (x.time < from || x.time >= to) continue;
             const bool central = x.type != SolarEclipseType::PARTIAL;
             EventRow row{"solar_eclipse",
-                         {text_cell("solar"), text_cell(solar_type_word(x.hybrid ? SolarEclipseType::ANNULAR_TOTAL : x.type)), instant_cell(x.time, 0),
+                         {text_cell("solar"), text_cell(solar_type_word(x)), instant_cell(x.time, 0),
                           number_cell((e.greatest_tt - x.time) * SECONDS_PER_DAY, 1), number_cell(e.gamma, 4),
                           number_cell(e.saros, 0), number_cell(x.phase, 4), empty_cell(),
                           central ? number_cell(x.width, 0) : empty_cell(),
+                          e.has_path_width ? number_cell(e.path_width_km, 1) : empty_cell(),
                           central ? number_cell((x.central_end - x.central_start) * SECONDS_PER_DAY, 0) : empty_cell(),
                           central ? number_cell(x.lat, 2) : empty_cell(),
                           central ? number_cell(signed_longitude(x.lon), 2) : empty_cell()},
@@ -96,7 +97,7 @@ EventTable eclipse_table(Ephemeris& eph, const Conventions& c, Real from, Real t
                          {text_cell("lunar"), text_cell(lunar_type_word(x.type)), instant_cell(x.time, 0),
                           number_cell((e.greatest_tt - x.time) * SECONDS_PER_DAY, 1), empty_cell(),
                           number_cell(e.saros, 0), number_cell(e.umbral_magnitude, 4),
-                          number_cell(e.penumbral_magnitude, 4), empty_cell(), empty_cell(), number_cell(x.lat, 2),
+                          number_cell(e.penumbral_magnitude, 4), empty_cell(), empty_cell(), empty_cell(), number_cell(x.lat, 2),
                           number_cell(signed_longitude(x.lon), 2), start(LunarEclipseType::PENUMBRAL),
                           start(LunarEclipseType::PARTIAL), start(LunarEclipseType::TOTAL), end(LunarEclipseType::TOTAL),
                           end(LunarEclipseType::PARTIAL), end(LunarEclipseType::PENUMBRAL)},

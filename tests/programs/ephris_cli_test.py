@@ -150,6 +150,15 @@ class Subcommands(Folder):
         self.assertEqual([(e["type"], e["greatest"]["ut"][:10]) for e in eclipses],
                          [("total", "2024-04-08"), ("annular", "2024-10-02")])
         self.assertEqual(eclipses[0]["saros"], 139)
+        self.assertIsInstance(eclipses[0]["saros"], int)
+        # The shadow's diameter across its axis and the path's width on the ground (published 197.5 km).
+        self.assertEqual(eclipses[0]["width_km"], 186)
+        self.assertAlmostEqual(eclipses[0]["path_width_km"], 197.5, delta=0.5)
+        # The annular eclipse of 2014-04-29, whose axis misses the Earth, by its canons' type.
+        eclipses = json.loads(self.ok(["eclipses", "--solar", "--format", "json", "--from", "2014-01-01", "--to", "2014-12-31"]))
+        self.assertEqual([(e["type"], e["greatest"]["ut"][:10]) for e in eclipses],
+                         [("annular", "2014-04-29"), ("partial", "2014-10-23")])
+        self.assertNotIn("width_km", eclipses[0])
         transits = json.loads(self.ok(["transits", "--venus", "--format", "json", "--from", "2000-01-01"]))
         self.assertEqual([t["least_separation_at"]["ut"][:10] for t in transits], ["2004-06-08", "2012-06-06"])
         moon = json.loads(self.ok(["moon", "--format", "json"] + DALLAS + ["--from", "2024-04-08", "--to", "2024-04-08"]))
