@@ -219,6 +219,13 @@ RawPoint horizon_raw(const BesselianElements& e, Real theta, Real t)
     return {horizon_point(e, plane_at(e, t), theta), t};
 }
 
+// The place on the horizon whose maximum there has magnitude 0 next to a point of a limit,
+// within END_REACH hours of its instant.
+std::optional<HorizonEnd> horizon_end_near(const BesselianElements& e, const RawPoint& p)
+{
+    return horizon_end(e, horizon_angle(plane_at(e, p.t), p.point), p.t, p.t - END_REACH, p.t + END_REACH);
+}
+
 // The point of the penumbra's edge on the ground in the direction (sin q, cos q) about the axis
 // (q from the plane's north, towards xi), whose radius there depends on the point's height zeta
 // above the plane.
@@ -421,8 +428,7 @@ RawCurve beyond_fold(const BesselianElements& e, const RawPoint& before, const R
         }
         if (!on_ground) {
             // Within the shortest step of the horizon: its place there.
-            const std::optional<HorizonEnd> at = horizon_end(e, horizon_angle(plane_at(e, last.t), last.point), last.t,
-                                                             last.t - END_REACH, last.t + END_REACH);
+            const std::optional<HorizonEnd> at = horizon_end_near(e, last);
             if (!at) return {};
             curve.push_back(horizon_raw(e, at->theta, at->t));
             return curve;
@@ -472,8 +478,7 @@ void trace_limits(const BesselianElements& e, const std::vector<Plane>& steps, s
         }
         // The end of the curves of maximum on the horizon nearby starts one of them even where
         // the limit does not reach it.
-        const std::optional<HorizonEnd> end = horizon_end(e, horizon_angle(plane_at(e, with.t), with.point), with.t,
-                                                          with.t - END_REACH, with.t + END_REACH);
+        const std::optional<HorizonEnd> end = horizon_end_near(e, with);
         if (end) ends.push_back(*end);
         const RawPoint last = end ? horizon_raw(e, end->theta, end->t) : with;
         folds = !end || distance_km(last.point, with.point) > END_GAP_KM;
@@ -552,18 +557,29 @@ void trace_limits(const BesselianElements& e, const std::vector<Plane>& steps, s
             }
             return false;
         };
+        // Where the following does not settle (a cusp of the curve on that plane), an end
+        // within LIMIT_SPACING_KM of the horizon is joined to it.
+        const auto way_on = [&](const RawPoint& before, const RawPoint& end) {
+            RawCurve more = beyond_fold(e, before, end);
+            if (more.empty())
+                if (const std::optional<HorizonEnd> at = horizon_end_near(e, end)) {
+                    const RawPoint on_horizon = horizon_raw(e, at->theta, at->t);
+                    if (distance_km(on_horizon.point, end.point) <= LIMIT_SPACING_KM) more.push_back(on_horizon);
+                }
+            return more;
+        };
         std::vector<RawCurve> extended;
         for (std::size_t b = 0; b < branches.size(); ++b) {
             const Branch& branch = branches[b];
             RawCurve c = branch.points;
             bool spurious = false;
             if (branch.end_folds && c.size() >= 2) {
-                const RawCurve more = beyond_fold(e, c[c.size() - 2], c.back());
+                const RawCurve more = way_on(c[c.size() - 2], c.back());
                 spurious = spurious || retraces(more, b);
                 c.insert(c.end(), more.begin(), more.end());
             }
             if (branch.start_folds && c.size() >= 2) {
-                const RawCurve more = beyond_fold(e, c[1], c.front());
+                const RawCurve more = way_on(c[1], c.front());
                 spurious = spurious || retraces(more, b);
                 c.insert(c.begin(), more.rbegin(), more.rend());
             }

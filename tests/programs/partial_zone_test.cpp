@@ -23,20 +23,20 @@ namespace {
 constexpr double MINUTE = 1 / 1440.0;
 
 // The solar eclipse at the new Moon nearest `near` (JD UT), if there is one.
-bool elements_near(Ephemeris& eph, Real near, BesselianElements& e)
+bool elements_near(Ephemeris& eph, const Conventions& conventions, Real near, BesselianElements& e)
 {
     EclipseContext ctx;
     ctx.eph = &eph;
-    ctx.conventions = &ALMANAC;
-    find_syzygy(eph, ALMANAC, near);
+    ctx.conventions = &conventions;
+    find_syzygy(eph, conventions, near);
     check_solar_eclipse(ctx, near);
-    return ctx.solar_found && besselian_elements(eph, ALMANAC, ctx.solar.time, e);
+    return ctx.solar_found && besselian_elements(eph, conventions, ctx.solar.time, e);
 }
 BesselianElements elements_of(int year, int month, int day)
 {
     static Ephemeris eph = eph_open(std::string(E2E_EPHEMERIS_DIR) + "/orbixp.bin");
     BesselianElements e;
-    EXPECT_TRUE(elements_near(eph, date_to_jd(day, month, year) - 1.5L, e));
+    EXPECT_TRUE(elements_near(eph, ALMANAC, date_to_jd(day, month, year) - 1.5L, e));
     return e;
 }
 
@@ -112,18 +112,20 @@ TEST(PartialZone, LimitsHaveMagnitudeZeroAtTheirMaximumAndMeetTheHorizonCurves)
     }
 }
 
-// Every solar eclipse of the shipped two centuries: its zone closed, without wide gaps.
+// Every solar eclipse of the shipped two centuries in both sets of conventions (the atlas's
+// default and the almanacs'): its zone closed, without wide gaps.
 TEST(PartialZoneLong, EveryZoneOfTwoCenturiesIsClosed)
 {
     const test_support::TempDir dir("partial-zone");
     test_support::copy_full_ephemeris(dir.path());
     Ephemeris eph = eph_open((dir / "orbixp.bin").string());
-    for (Real near = eph.start_jd + 20; near < eph.end_jd - 20; near += MEAN_SYNODIC_MONTH) {
-        BesselianElements e;
-        if (!elements_near(eph, near, e)) continue;
-        SCOPED_TRACE(iso_ut_text(e.t0));
-        expect_closed(partial_zone_curves(e));
-    }
+    for (const Conventions* conventions : {&CLASSIC, &ALMANAC})
+        for (Real near = eph.start_jd + 20; near < eph.end_jd - 20; near += MEAN_SYNODIC_MONTH) {
+            BesselianElements e;
+            if (!elements_near(eph, *conventions, near, e)) continue;
+            SCOPED_TRACE(std::string(conventions->name) + " " + iso_ut_text(e.t0));
+            expect_closed(partial_zone_curves(e));
+        }
 }
 
 // Some points of each curve, spread along it.
