@@ -20,7 +20,8 @@
 // atlas.zone(date) the curves of its partial zone that eclmap computed ({northern_limit,
 // southern_limit, maximum_at_sunrise, maximum_at_sunset}, each a list of curves of [latitude,
 // longitude]: where the greatest magnitude is 0, and where the maximum comes with the Sun's
-// centre on the horizon, rising or setting).
+// centre on the horizon, rising or setting); atlas.drawnZone the same curves as drawn
+// ({kind, line}, their longitudes run on to the world copy nearest the eclipse).
 (function () {
   "use strict";
   const catalogue = [], byDate = new Map(), elements = new Map(), features = new Map();
@@ -177,14 +178,7 @@
                         maxBounds: [[-90, -540], [90, 540]], keyboard: true}).setView([20, 0], 2);
     L.control.scale({imperial: false}).addTo(map);
     const legend = L.control({position: "bottomright"});
-    legend.onAdd = () => {
-      const box = L.DomUtil.create("div", "legend");
-      box.innerHTML = '<span class="swatch path"></span> path of totality or annularity, its central line<br>' +
-        '<span class="swatch edge"></span> northern and southern limits of the partial eclipse<br>' +
-        '<span class="swatch sunrise"></span> maximum at sunrise <span class="swatch sunset"></span> maximum at sunset<br>' +
-        '<span class="swatch level"></span> magnitude 0.2, 0.4, 0.6, 0.8';
-      return box;
-    };
+    legend.onAdd = () => { legendBox = L.DomUtil.create("div", "legend"); return legendBox; };
     legend.addTo(map);
     map.attributionControl.setPrefix(false);
     map.attributionControl.addAttribution("Natural Earth · GeoNames · Leaflet");
@@ -240,7 +234,8 @@
   }
   const DEG = Math.PI / 180;
   // The partial zone: its limits and the curves of maximum at sunrise and sunset, each curve's
-  // longitudes run on from the eclipse's greatest point so that no edge spans the map.
+  // longitudes run on across the 180-degree meridian so that no edge spans the map, the whole
+  // curve then on the world copy whose middle lies nearest the eclipse's greatest point.
   const ZONE_STYLE = {northern_limit: {color: "#b8860b", weight: 1.8}, southern_limit: {color: "#b8860b", weight: 1.8},
                       maximum_at_sunrise: {color: "#d35400", weight: 1.8, dashArray: "7 4"},
                       maximum_at_sunset: {color: "#7d3c98", weight: 1.8, dashArray: "7 4"}};
@@ -248,21 +243,52 @@
   function drawZone(date) {
     if (zoneLayer) map.removeLayer(zoneLayer);
     zoneLayer = L.layerGroup().addTo(map);
+    drawnZone = [];
     const zone = zones.get(date), drawn = [];
     if (!zone) return;
     const centre = byDate.get(date).lon;
     for (const kind of Object.keys(ZONE_STYLE)) {
       for (const curve of zone[kind]) {
         const line = curve.map((p) => p.slice());
-        line[0][1] += 360 * Math.round((centre - line[0][1]) / 360);
         for (let i = 1; i < line.length; i++) line[i][1] += 360 * Math.round((line[i - 1][1] - line[i][1]) / 360);
+        const lons = line.map((p) => p[1]);
+        const shift = 360 * Math.round((centre - (Math.min(...lons) + Math.max(...lons)) / 2) / 360);
+        for (const p of line) p[1] += shift;
         L.polyline(line, Object.assign({interactive: false}, ZONE_STYLE[kind])).addTo(zoneLayer);
+        drawnZone.push({kind, line});
       }
       if (zone[kind].length) drawn.push(kind);
     }
     document.body.dataset.zoneCurves = drawn.join(" ");
   }
+  let drawnZone = [];
+  // The legend names only what the chosen eclipse draws.
+  let legendBox = null;
+  const LEGEND_ITEMS = {
+    path: '<span class="swatch path"></span> path of totality or annularity, its central line',
+    limits: '<span class="swatch edge"></span> northern and southern limits of the partial eclipse',
+    maximum_at_sunrise: '<span class="swatch sunrise"></span> maximum at sunrise',
+    maximum_at_sunset: '<span class="swatch sunset"></span> maximum at sunset',
+    levels: '<span class="swatch level"></span> magnitude 0.2, 0.4, 0.6, 0.8',
+    lunar: '<span class="swatch moon-p"></span> <span class="swatch moon-u"></span> ' +
+           '<span class="swatch moon-max"></span> the Moon up at each contact (P, U, maximum)'};
+  function showLegend(date) {
+    if (!legendBox) return;
+    const items = [];
+    if (isLunar(date)) items.push("lunar");
+    else {
+      if ((features.get(date) || []).some((f) => f.properties.feature === "path")) items.push("path");
+      const zone = zones.get(date) || {};
+      if ((zone.northern_limit || []).length || (zone.southern_limit || []).length) items.push("limits");
+      for (const kind of ["maximum_at_sunrise", "maximum_at_sunset"]) if ((zone[kind] || []).length) items.push(kind);
+      if (elements.get(date)) items.push("levels");
+    }
+    legendBox.innerHTML = items.map((k) => LEGEND_ITEMS[k]).join("<br>");
+    legendBox.style.display = items.length ? "" : "none";
+    legendBox.dataset.items = items.join(" ");
+  }
   function drawEclipse(date) {
+    showLegend(date);
     if (pathLayer) map.removeLayer(pathLayer);
     pathLayer = L.layerGroup().addTo(map);
     if (zoneLayer) { map.removeLayer(zoneLayer); zoneLayer = null; }
@@ -571,7 +597,8 @@
 
   window.atlas = {circumstances, load, choose: (date) => { location.hash = date; }, get map() { return map; },
                   get borders() { return worldScale; }, get place() { return place; },
-                  elements: (date) => elements.get(date), centralInstants, zone: (date) => zones.get(date)};
+                  elements: (date) => elements.get(date), centralInstants, zone: (date) => zones.get(date),
+                  get drawnZone() { return drawnZone; }};
   document.addEventListener("DOMContentLoaded", () => {
     startMap();
     fillList();

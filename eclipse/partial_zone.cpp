@@ -32,6 +32,11 @@ constexpr Real TOUCH_SPAN = 2 * LIMIT_STEP;
 constexpr Real LIMIT_SPACING_KM = 100;
 constexpr int FILL_DEPTH = 10;
 constexpr Real GAP_KM = 10 * LIMIT_SPACING_KM;
+// Followed beyond a fold, a limit's step is halved down to 2^-LIMB_HALVINGS of the full one next
+// to the horizon.
+constexpr int LIMB_HALVINGS = 30;
+// A limit followed beyond its fold that comes this close to another limit runs along it, km.
+constexpr Real RETRACE_KM = 2;
 // The maxima on the horizon are followed on the plane of (angle along the horizon, radians;
 // time, hours scaled by HOUR_SCALE: the shadow crosses about half an Earth radius an hour) in
 // steps of HORIZON_STEP (about 25 km, shorter where the horizon runs faster over the ground),
@@ -214,6 +219,13 @@ RawPoint horizon_raw(const BesselianElements& e, Real theta, Real t)
     return {horizon_point(e, plane_at(e, t), theta), t};
 }
 
+// The place on the horizon whose maximum there has magnitude 0 next to a point of a limit,
+// within END_REACH hours of its instant.
+std::optional<HorizonEnd> horizon_end_near(const BesselianElements& e, const RawPoint& p)
+{
+    return horizon_end(e, horizon_angle(plane_at(e, p.t), p.point), p.t, p.t - END_REACH, p.t + END_REACH);
+}
+
 // The point of the penumbra's edge on the ground in the direction (sin q, cos q) about the axis
 // (q from the plane's north, towards xi), whose radius there depends on the point's height zeta
 // above the plane.
@@ -338,6 +350,105 @@ void fill_limit(const BesselianElements& e, const std::vector<Plane>& steps, int
     fill_limit(e, steps, side, middle, b, depth - 1, out);
 }
 
+// The distance of p from the segment a b, km (points in Earth radii of the elements).
+Real distance_from_chord(const Vec3& p, const Vec3& a, const Vec3& b, Real unit_km)
+{
+    const Vec3 ab = difference(b, a), ap = difference(p, a);
+    const Real span = dot(ab, ab);
+    const Real f = span > 0 ? std::fmin(1, std::fmax(0, dot(ap, ab) / span)) : 0;
+    return length(difference(ap, scaled(ab, f))) * unit_km;
+}
+
+// Beyond the last point of a limit that its instants find (where it folds back in time near the
+// horizon, the penumbra sweeping later over the places beyond the fold, or where it runs too fast
+// over the ground for them next to the horizon), the limit followed to the horizon on the plane
+// of (q, the direction about the axis, radians; s = HOUR_SCALE t): the points of the penumbra's
+// edge where the magnitude's rate is 0, as the curves of maximum on the horizon are followed.
+// From `end` away from `before`; the points, the last on the horizon where the maximum has
+// magnitude 0, or none when the curve does not reach the horizon.
+RawCurve beyond_fold(const BesselianElements& e, const RawPoint& before, const RawPoint& end)
+{
+    const auto direction = [&](const RawPoint& r) {
+        const Plane p = plane_at(e, r.t);
+        return std::atan2(dot(r.point, p.i) - p.x, dot(r.point, p.j) - p.y);
+    };
+    // The rate at (q, s), false where that point of the edge misses the ground.
+    const auto rate = [&](Real q, Real s, Real& value, Vec3& point) {
+        const Instant n = instant_at(e, s / HOUR_SCALE);
+        if (!edge_point(e, n.at, std::sin(q), std::cos(q), point)) return false;
+        value = magnitude_rate(e, n, point);
+        return true;
+    };
+    // Forward differences, or backward ones where the forward step leaves the ground.
+    const auto gradient = [&](Real q, Real s, Real& g_q, Real& g_s) {
+        Real f, by_q, by_s;
+        Vec3 point;
+        if (!rate(q, s, f, point)) return false;
+        const Real h = DIFFERENCE_STEP;
+        if (rate(q + h, s, by_q, point)) g_q = (by_q - f) / h;
+        else if (rate(q - h, s, by_q, point)) g_q = (f - by_q) / h;
+        else return false;
+        if (rate(q, s + h, by_s, point)) g_s = (by_s - f) / h;
+        else if (rate(q, s - h, by_s, point)) g_s = (f - by_s) / h;
+        else return false;
+        return true;
+    };
+    Real q = direction(end), s = HOUR_SCALE * end.t, g_q, g_s;
+    if (!gradient(q, s, g_q, g_s)) return {};
+    Real along_q = -g_s, along_s = g_q;
+    Real norm = std::hypot(along_q, along_s);
+    if (!(norm > 0)) return {};
+    if (along_q * std::remainder(q - direction(before), 2 * PI) + along_s * (s - HOUR_SCALE * before.t) < 0) norm = -norm;
+    along_q /= norm;
+    along_s /= norm;
+    RawCurve curve;
+    RawPoint last = end;
+    Real step = HORIZON_STEP;
+    const Real shortest = HORIZON_STEP / (1LL << LIMB_HALVINGS);
+    for (int n = 0; n < HORIZON_STEP_LIMIT; ++n) {
+        Real next_q = q + step * along_q, next_s = s + step * along_s, f = 0;
+        Vec3 point;
+        // The corrector: Newton's steps across the curve, the gradient taken afresh at each
+        // (it grows fast next to the horizon).
+        bool on_ground = true;
+        for (int k = 0; on_ground && k < CORRECTOR_LIMIT; ++k) {
+            on_ground = gradient(next_q, next_s, g_q, g_s) && rate(next_q, next_s, f, point);
+            const Real g2 = g_q * g_q + g_s * g_s;
+            if (!on_ground || !(g2 > 0) || std::fabs(f) < CORRECTED * std::sqrt(g2)) break;
+            next_q -= f * g_q / g2;
+            next_s -= f * g_s / g2;
+        }
+        on_ground = on_ground && rate(next_q, next_s, f, point);
+        const Real t = next_s / HOUR_SCALE;
+        if (t < e.first || t > e.last) return {};
+        const bool too_far = on_ground && length(difference(point, last.point)) * e.earth_radius > LIMIT_SPACING_KM;
+        if ((!on_ground || too_far) && step > shortest) {
+            step /= 2;
+            continue;
+        }
+        if (!on_ground) {
+            // Within the shortest step of the horizon: its place there.
+            const std::optional<HorizonEnd> at = horizon_end_near(e, last);
+            if (!at) return {};
+            curve.push_back(horizon_raw(e, at->theta, at->t));
+            return curve;
+        }
+        step = std::fmin(HORIZON_STEP, 2 * step);
+        last = {point, t};
+        curve.push_back(last);
+        q = next_q;
+        s = next_s;
+        if (!gradient(q, s, g_q, g_s)) continue;
+        Real new_q = -g_s, new_s = g_q;
+        norm = std::hypot(new_q, new_s);
+        if (!(norm > 0)) continue;
+        if (new_q * along_q + new_s * along_s < 0) norm = -norm;
+        along_q = new_q / norm;
+        along_s = new_s / norm;
+    }
+    return {};
+}
+
 // The limits over the eclipse, each side's curves from the horizon to the horizon, with the ends
 // on the horizon. A side may have more than one point at an instant: near the horizon its
 // limit can fold back in time, two branches born together at one place (or dying together);
@@ -367,8 +478,7 @@ void trace_limits(const BesselianElements& e, const std::vector<Plane>& steps, s
         }
         // The end of the curves of maximum on the horizon nearby starts one of them even where
         // the limit does not reach it.
-        const std::optional<HorizonEnd> end = horizon_end(e, horizon_angle(plane_at(e, with.t), with.point), with.t,
-                                                          with.t - END_REACH, with.t + END_REACH);
+        const std::optional<HorizonEnd> end = horizon_end_near(e, with);
         if (end) ends.push_back(*end);
         const RawPoint last = end ? horizon_raw(e, end->theta, end->t) : with;
         folds = !end || distance_km(last.point, with.point) > END_GAP_KM;
@@ -433,10 +543,51 @@ void trace_limits(const BesselianElements& e, const std::vector<Plane>& steps, s
                     joined = true;
                 }
         }
+        // The ends left at a fold followed on to the horizon. A branch whose way on runs back
+        // along another is a piece of that one, found twice where the edge's samples see two
+        // zeros of the rate close together: it is dropped.
+        const auto retraces = [&](const RawCurve& way, std::size_t own) {
+            for (std::size_t b = 0; b < branches.size(); ++b) {
+                const RawCurve& other = branches[b].points;
+                if (b == own) continue;
+                for (const RawPoint& p : way)
+                    for (std::size_t k = 1; k < other.size(); ++k)
+                        if (distance_from_chord(p.point, other[k - 1].point, other[k].point, e.earth_radius) < RETRACE_KM)
+                            return true;
+            }
+            return false;
+        };
+        // Where the following does not settle (a cusp of the curve on that plane), an end
+        // within LIMIT_SPACING_KM of the horizon is joined to it.
+        const auto way_on = [&](const RawPoint& before, const RawPoint& end) {
+            RawCurve more = beyond_fold(e, before, end);
+            if (more.empty())
+                if (const std::optional<HorizonEnd> at = horizon_end_near(e, end)) {
+                    const RawPoint on_horizon = horizon_raw(e, at->theta, at->t);
+                    if (distance_km(on_horizon.point, end.point) <= LIMIT_SPACING_KM) more.push_back(on_horizon);
+                }
+            return more;
+        };
+        std::vector<RawCurve> extended;
+        for (std::size_t b = 0; b < branches.size(); ++b) {
+            const Branch& branch = branches[b];
+            RawCurve c = branch.points;
+            bool spurious = false;
+            if (branch.end_folds && c.size() >= 2) {
+                const RawCurve more = way_on(c[c.size() - 2], c.back());
+                spurious = spurious || retraces(more, b);
+                c.insert(c.end(), more.begin(), more.end());
+            }
+            if (branch.start_folds && c.size() >= 2) {
+                const RawCurve more = way_on(c[1], c.front());
+                spurious = spurious || retraces(more, b);
+                c.insert(c.begin(), more.rbegin(), more.rend());
+            }
+            if (!spurious) extended.push_back(std::move(c));
+        }
         // Each curve filled in, and cut where the filling leaves a gap.
         std::vector<RawCurve>& curves = s == 0 ? north : south;
-        for (const Branch& branch : branches) {
-            const RawCurve& c = branch.points;
+        for (const RawCurve& c : extended) {
             RawCurve filled{c.front()};
             for (std::size_t k = 1; k < c.size(); ++k) {
                 fill_limit(e, steps, s, c[k - 1], c[k], FILL_DEPTH, filled);
@@ -526,15 +677,6 @@ RawCurve trace_horizon(const BesselianElements& e, const HorizonEnd& start, std:
         t = next_t;
     }
     return curve;
-}
-
-// The distance of p from the segment a b, km (points in Earth radii of the elements).
-Real distance_from_chord(const Vec3& p, const Vec3& a, const Vec3& b, Real unit_km)
-{
-    const Vec3 ab = difference(b, a), ap = difference(p, a);
-    const Real span = dot(ab, ab);
-    const Real f = span > 0 ? std::fmin(1, std::fmax(0, dot(ap, ab) / span)) : 0;
-    return length(difference(ap, scaled(ab, f))) * unit_km;
 }
 
 // Douglas and Peucker: the points of the curve between first and last that stand more than

@@ -26,7 +26,8 @@ using ZoneCurve = std::vector<ZonePoint>;
 
 // Each kind as separate curves, in order along each: a limit usually runs from the horizon to
 // the horizon in one curve, or is missing where that edge of the penumbra misses the Earth (a
-// partial eclipse has one limit); where it folds back in time near the horizon it ends there.
+// partial eclipse has one limit); where it folds back in time near the horizon it is followed
+// through the fold on to the horizon, where it meets a curve of maximum on the horizon.
 // A curve of maximum on the horizon runs from an end of a limit on the horizon to the next, and
 // is cut where it passes from the rising to the setting Sun (near a pole). The points lie
 // within 0.5 km of the chords between the computed ones (100 km apart at most on the limits,

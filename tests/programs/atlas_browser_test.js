@@ -223,6 +223,29 @@ function compare(where, page, site) {
     await page.evaluate(() => atlas.map.setView([30, -60], 2, {animate: false}));
     await page.screenshot({path: path.join(screenshots, "atlas_world.png")});
 
+    // Each curve of the zone drawn continuous on the world copy nearest the eclipse's greatest
+    // point (2021-12-04's run across the 180-degree meridian far from it), and the legend naming
+    // what is drawn.
+    const oneCopy = (date, centre) => page.evaluate((d, c) => atlas.drawnZone.flatMap(({kind, line}) => {
+      const lons = line.map((p) => p[1]), middle = (Math.min(...lons) + Math.max(...lons)) / 2;
+      const jump = line.some((p, i) => i > 0 && Math.abs(p[1] - line[i - 1][1]) > 180);
+      return jump || Math.abs(middle - c) > 180 ? [`${d} ${kind} from ${line[0]} to ${line[line.length - 1]}`] : [];
+    }), date, centre);
+    const legendItems = () => page.$eval(".legend", (l) => l.dataset.items);
+    for (const [date, centre, items] of [
+      ["2024-04-08", -104.1, "path limits maximum_at_sunrise maximum_at_sunset levels"],
+      ["2021-12-04", -46.2, "path limits maximum_at_sunrise maximum_at_sunset levels"]]) {
+      await page.evaluate((d) => { location.hash = d; }, date);
+      await page.waitForSelector(`body[data-ready="${date}"]`, {timeout: 10000});
+      const away = await oneCopy(date, centre);
+      check(away.length === 0, `curves off the eclipse's world copy: ${away.join("; ")}`);
+      check(await legendItems() === items, `${date}: the legend shows ${await legendItems()}`);
+    }
+    await page.evaluate(() => atlas.map.setView([-60, -60], 2, {animate: false}));
+    await page.screenshot({path: path.join(screenshots, "atlas_polar.png")});
+    await page.evaluate(() => { location.hash = "2024-04-08"; });
+    await page.waitForSelector('body[data-ready="2024-04-08"]', {timeout: 10000});
+
     // The place search: "Dallas", the first town found, then a click on its marker.
     await page.click("#place");
     await page.type("#place", "Dallas");
@@ -277,6 +300,7 @@ function compare(where, page, site) {
     // A lunar eclipse: each contact's instant and the Moon's altitude there as eclsite gives them.
     await page.evaluate(() => { location.hash = "2022-11-08"; });
     await page.waitForSelector('body[data-ready="2022-11-08"]', {timeout: 10000});
+    check(await legendItems() === "lunar", `2022-11-08: the legend shows ${await legendItems()}`);
     for (const [name, lat, lon] of [["Dallas", 32.7831, -96.8067], ["Tokyo", 35.6762, 139.6503], ["Cape Town", -33.9249, 18.4241]]) {
       const got = await page.evaluate((la, lo) => atlas.circumstances("2022-11-08", la, lo, 0), lat, lon);
       const site = (() => {
