@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "eclipse/lunar_eclipse.hpp"
 #include "eclipse/saros.hpp"
@@ -278,14 +279,13 @@ namespace {
 // full Moons (phase) of eclsun's walk from a to b whose greatest eclipse falls in the years
 // first..last, in time order; what it found before leaving the file.
 template <class Eclipse>
-std::vector<Eclipse> eclipses_of_years(EclipseContext& ctx, Real a, Real b, int first_year, int last_year, PhaseState phase,
-                                       void (*check)(EclipseContext&, Real), bool EclipseContext::*found,
-                                       Eclipse EclipseContext::*result)
+void eclipses_of_years(EclipseContext& ctx, Real a, Real b, int first_year, int last_year, PhaseState phase,
+                       void (*check)(EclipseContext&, Real), bool EclipseContext::*found, Eclipse EclipseContext::*result,
+                       const std::function<void(const Eclipse&)>& found_one)
 {
     // A day's margin keeps the eclipses of the span's first and last hours.
     const Real span_start = date_to_jd(1, 1, first_year) - 1;
     const Real span_end = date_to_jd(1, 1, last_year + 1) + 1;
-    std::vector<Eclipse> eclipses;
     scan_lunations(*ctx.eph, *ctx.conventions, a, b, [&](PhaseState state, Real t) {
         if (state != phase || t < span_start)
             return true;
@@ -297,24 +297,34 @@ std::vector<Eclipse> eclipses_of_years(EclipseContext& ctx, Real a, Real b, int 
             return false;
         const int year = year_of((ctx.*result).time);
         if (ctx.*found && year >= first_year && year <= last_year)
-            eclipses.push_back(ctx.*result);
+            found_one(ctx.*result);
         return true;
     });
-    return eclipses;
 }
 
 } // namespace
 
 std::vector<LunarEclipse> lunar_eclipses_of_years(EclipseContext& ctx, Real a, Real b, int first_year, int last_year)
 {
-    return eclipses_of_years(ctx, a, b, first_year, last_year, PhaseState::FULL_MOON, check_lunar_eclipse,
-                             &EclipseContext::lunar_found, &EclipseContext::lunar);
+    std::vector<LunarEclipse> eclipses;
+    eclipses_of_years<LunarEclipse>(ctx, a, b, first_year, last_year, PhaseState::FULL_MOON, check_lunar_eclipse,
+                                    &EclipseContext::lunar_found, &EclipseContext::lunar,
+                                    [&](const LunarEclipse& e) { eclipses.push_back(e); });
+    return eclipses;
+}
+
+void for_each_solar_eclipse_of_years(EclipseContext& ctx, Real a, Real b, int first_year, int last_year,
+                                     const std::function<void(const SolarEclipse&)>& found)
+{
+    eclipses_of_years<SolarEclipse>(ctx, a, b, first_year, last_year, PhaseState::NEW_MOON, check_solar_eclipse,
+                                    &EclipseContext::solar_found, &EclipseContext::solar, found);
 }
 
 std::vector<SolarEclipse> solar_eclipses_of_years(EclipseContext& ctx, Real a, Real b, int first_year, int last_year)
 {
-    return eclipses_of_years(ctx, a, b, first_year, last_year, PhaseState::NEW_MOON, check_solar_eclipse,
-                             &EclipseContext::solar_found, &EclipseContext::solar);
+    std::vector<SolarEclipse> eclipses;
+    for_each_solar_eclipse_of_years(ctx, a, b, first_year, last_year, [&](const SolarEclipse& e) { eclipses.push_back(e); });
+    return eclipses;
 }
 
 CentralEclipse central_eclipse(EclipseContext& ctx, const SolarEclipse& e)

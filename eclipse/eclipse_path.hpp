@@ -6,6 +6,7 @@
 // eclipse at sunrise or sunset. Points are Earth-fixed; the map takes east longitudes and
 // geodetic latitudes from them.
 #pragma once
+#include <functional>
 #include <vector>
 
 #include "eclipse/besselian.hpp"
@@ -56,6 +57,9 @@ int year_of(Real jd);
 std::vector<SolarEclipse> central_eclipses(EclipseContext& ctx, Real a, Real b, int first_year, int last_year);
 // Every solar eclipse of that walk in those years, the partial ones too, in time order.
 std::vector<SolarEclipse> solar_eclipses_of_years(EclipseContext& ctx, Real a, Real b, int first_year, int last_year);
+// The same eclipses, each given to `found` as the walk comes to it.
+void for_each_solar_eclipse_of_years(EclipseContext& ctx, Real a, Real b, int first_year, int last_year,
+                                     const std::function<void(const SolarEclipse&)>& found);
 // The lunar eclipses (those of eclmoon with the conventions of ctx) of the walk in those years,
 // in time order.
 std::vector<LunarEclipse> lunar_eclipses_of_years(EclipseContext& ctx, Real a, Real b, int first_year, int last_year);

@@ -1,5 +1,6 @@
 #include "eclipse/path_limits.hpp"
 
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -55,6 +56,9 @@ Vec3 rate_zero(SampleAt sample, Sample low, Sample high, int halvings)
     return low.point;
 }
 
+// The k-th of `samples` evenly spaced steps from `from` to `to`: where rate_zeros samples.
+Real sample_at(Real from, Real to, int k, int samples) { return from + (to - from) * k / samples; }
+
 // The points where the rate changes sign between samples inside, each found by halving:
 // sample(at) gives the sample at an angle. Between a sample inside and one outside, the last
 // place inside is found first (the shadow's edge runs fast over the ground where it leaves it).
@@ -63,7 +67,7 @@ void rate_zeros(SampleAt sample, Real from, Real to, int samples, int halvings, 
 {
     Sample previous = sample(from);
     for (int k = 1; k <= samples; ++k) {
-        const Sample next = sample(from + (to - from) * k / samples);
+        const Sample next = sample(sample_at(from, to, k, samples));
         if (previous.inside != next.inside) {
             Sample in = previous.inside ? previous : next, out = previous.inside ? next : previous;
             const Sample first_in = in;
@@ -122,14 +126,26 @@ Vec3 left_of_motion(const ShadowAxis& before, const ShadowAxis& axis, const Shad
     return unit_vector(difference(left, scaled(axis.direction_ef, dot(left, axis.direction_ef))));
 }
 
-} // namespace
+// The unit vectors across the axis from which the shadow's edge is placed: e1 towards
+// `reference`, e2 a quarter turn on about the axis.
+struct EdgeFrame {
+    Vec3 e1{}, e2{};
+};
 
-bool shadow_edge_point(const ShadowAxis& axis, const Vec3& reference, Real theta, Vec3& point_ef)
+EdgeFrame edge_frame(const ShadowAxis& axis, const Vec3& reference)
 {
     const Vec3& u = axis.direction_ef;
-    const Vec3 e1 = unit_vector(difference(reference, scaled(u, dot(reference, u))));
-    const Vec3 e2 = cross(u, e1);
-    const Vec3 n = sum(scaled(e1, std::cos(theta)), scaled(e2, std::sin(theta)));
+    EdgeFrame f;
+    f.e1 = unit_vector(difference(reference, scaled(u, dot(reference, u))));
+    f.e2 = cross(u, f.e1);
+    return f;
+}
+
+// shadow_edge_point at the angle whose cosine and sine are given.
+bool edge_point(const ShadowAxis& axis, const EdgeFrame& f, Real cos_theta, Real sin_theta, Vec3& point_ef)
+{
+    const Vec3& u = axis.direction_ef;
+    const Vec3 n = sum(scaled(f.e1, cos_theta), scaled(f.e2, sin_theta));
     // The cone's line at theta: at distance s along the axis from the Moon it stands the cone's
     // radius R (1 - s / L) from the axis (beyond the vertex, on the other side of it).
     const Real r = axis.moon_radius;
@@ -140,6 +156,46 @@ bool shadow_edge_point(const ShadowAxis& axis, const Vec3& reference, Real theta
     line.moon_ef = start;
     line.direction_ef = direction;
     return axis_meets_ellipsoid(line, point_ef);
+}
+
+// The cosines and sines of the angles at which envelope_limits samples the edge, the same at
+// every instant.
+struct EdgeAngles {
+    std::array<Real, EDGE_SAMPLES + 1> at{}, cos{}, sin{};
+};
+
+const EdgeAngles& edge_angles()
+{
+    static const EdgeAngles angles = [] {
+        EdgeAngles a;
+        for (int k = 0; k <= EDGE_SAMPLES; ++k) {
+            a.at[k] = sample_at(0, 2 * PI, k, EDGE_SAMPLES);
+            a.cos[k] = std::cos(a.at[k]);
+            a.sin[k] = std::sin(a.at[k]);
+        }
+        return a;
+    }();
+    return angles;
+}
+
+// The cosine and sine of theta: the table's where theta is one of its angles.
+void edge_cos_sin(const EdgeAngles& angles, Real theta, Real& cos_theta, Real& sin_theta)
+{
+    const long k = std::lround(theta * (EDGE_SAMPLES / (2 * PI)));
+    if (k >= 0 && k <= EDGE_SAMPLES && angles.at[static_cast<std::size_t>(k)] == theta) {
+        cos_theta = angles.cos[static_cast<std::size_t>(k)];
+        sin_theta = angles.sin[static_cast<std::size_t>(k)];
+    } else {
+        cos_theta = std::cos(theta);
+        sin_theta = std::sin(theta);
+    }
+}
+
+} // namespace
+
+bool shadow_edge_point(const ShadowAxis& axis, const Vec3& reference, Real theta, Vec3& point_ef)
+{
+    return edge_point(axis, edge_frame(axis, reference), std::cos(theta), std::sin(theta), point_ef);
 }
 
 std::vector<Vec3> greatest_eclipse_line(const ShadowAxis& before, const ShadowAxis& after, const Vec3& left, const Vec3& right,
@@ -176,10 +232,14 @@ EnvelopeLimits envelope_limits(const ShadowAxis& before, const ShadowAxis& axis,
     // The ends on the shadow's edge: the changes of sign of the rate along the edge on the
     // sunlit ground; then those on the Earth's edge.
     std::vector<Vec3> ends;
+    const EdgeFrame frame = edge_frame(axis, reference);
+    const EdgeAngles& angles = edge_angles();
     const auto edge_sample = [&](Real theta) {
         Sample s;
         s.at = theta;
-        s.inside = shadow_edge_point(axis, reference, theta, s.point) && sunlit(axis, s.point);
+        Real cos_theta, sin_theta;
+        edge_cos_sin(angles, theta, cos_theta, sin_theta);
+        s.inside = edge_point(axis, frame, cos_theta, sin_theta, s.point) && sunlit(axis, s.point);
         if (s.inside) s.rate = depth_rate(before, after, s.point);
         return s;
     };

@@ -105,8 +105,9 @@ TEST(EclmapOutputs, ARunThatFailsPartWayLeavesTheEarlierSetWhole)
     }
 }
 
-// The ephemeris cut short while eclmap reads it (after its first map, with 31 more to trace):
-// the run stops, and the earlier set stays whole.
+// The ephemeris cut short while eclmap reads it (once the new set is being written, its first
+// file the atlas page, with the 32 maps' eclipses still being traced on the cores): the run
+// stops, and the earlier set stays whole.
 TEST(EclmapOutputs, AnEphemerisCutWhileTheMapsAreDrawnLeavesTheEarlierSetWhole)
 {
     EarlierSet f;
@@ -114,12 +115,12 @@ TEST(EclmapOutputs, AnEphemerisCutWhileTheMapsAreDrawnLeavesTheEarlierSetWhole)
     f.files["eclmap.ini"] = read_file(f.dir / "eclmap.ini");
     const pid_t run = start_eclmap(f.dir);
     ASSERT_GT(run, 0);
-    bool first_map = false;
-    for (int i = 0; i < 8000 && !first_map; ++i) {
-        first_map = std::filesystem::exists(f.dir / "eclmap1999.svg.new");
-        if (!first_map) ::usleep(1000);
+    bool writing = false;
+    for (int i = 0; i < 8000 && !writing; ++i) {
+        writing = std::filesystem::exists(f.dir / "eclmap.html.new");
+        if (!writing) ::usleep(1000);
     }
-    ASSERT_TRUE(first_map);
+    ASSERT_TRUE(writing);
     std::filesystem::resize_file(f.dir / "orbixp.bin", 5960);
     int status = 0;
     ASSERT_EQ(::waitpid(run, &status, 0), run);
