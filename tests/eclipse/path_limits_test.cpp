@@ -19,6 +19,7 @@
 #include "formats/path_outline.hpp"
 #include "eclipse/solar_eclipse.hpp"
 #include "ephem/time_scales.hpp"
+#include "tests/support/sun_above_horizon.hpp"
 #include "tests/support/program_runner.hpp"
 
 using namespace ephris;
@@ -52,13 +53,7 @@ Vec3 on_surface(const Vec3& v)
     return scaled(v, EARTH_ELLIPSOID_RADIUS / std::sqrt(v[0] * v[0] + v[1] * v[1] + zs * zs));
 }
 
-// Whether the Sun's centre stands above the geometric horizon at the place at the JD (UT).
-bool sun_up(EclipseContext& ctx, const Vec3& place, Real t)
-{
-    if (!solar_geometry_at(ctx, t)) return false;
-    const Vec3 to_sun = difference(mat_apply(ctx.geometry.rot, ctx.geometry.sun), place);
-    return dot(ellipsoid_normal(place), to_sun) > 0;
-}
+using test_support::sun_up;
 
 // Whether the place sees a central phase with the Sun's centre above the horizon at its maximum
 // (the path ends where the Sun stands on the horizon).

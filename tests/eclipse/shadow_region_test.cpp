@@ -16,17 +16,13 @@
 #include "eclipse/eclipse_path.hpp"
 #include "eclipse/shadow_region.hpp"
 #include "ephem/time_scales.hpp"
+#include "tests/support/sun_above_horizon.hpp"
 
 using namespace ephris;
 
 namespace {
 
-bool sun_up(EclipseContext& ctx, const Vec3& place, Real t)
-{
-    if (!solar_geometry_at(ctx, t)) return false;
-    const Vec3 to_sun = difference(mat_apply(ctx.geometry.rot, ctx.geometry.sun), place);
-    return dot(ellipsoid_normal(place), to_sun) > 0;
-}
+using test_support::sun_up;
 
 // A central phase at the place with the Sun's centre above the horizon at some moment of it (the
 // Sun's altitude, which changes monotonically over a few minutes, at its ends and its maximum).
