@@ -107,8 +107,12 @@ TEST(FarYears, EclmapEclsiteAndTheCatalogueWriteExpandedYears)
             EXPECT_TRUE(whole(fields[1], DATE)) << rows[r];
             for (std::size_t k = 0; k < columns.size(); ++k) {
                 if (fields[k].empty()) continue;
-                if (columns[k].ends_with("_ut")) EXPECT_TRUE(whole(fields[k], DATE + "T" + CLOCK + "Z")) << rows[r];
-                if (columns[k].ends_with("_civil")) EXPECT_TRUE(whole(fields[k], DATE + "T" + CLOCK + ".*")) << rows[r];
+                if (columns[k].ends_with("_ut")) {
+                    EXPECT_TRUE(whole(fields[k], DATE + "T" + CLOCK + "Z")) << rows[r];
+                }
+                if (columns[k].ends_with("_civil")) {
+                    EXPECT_TRUE(whole(fields[k], DATE + "T" + CLOCK + ".*")) << rows[r];
+                }
             }
         }
 

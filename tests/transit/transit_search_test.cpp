@@ -247,12 +247,15 @@ TEST(TransitSearch, FarStepsFromTheDistancePassMoreWhenThePlanetIsFarAndNeverLes
                 // nothing passed within a degree of the Sun.
                 EXPECT_GE(steps, transit_far_steps(body, angle));
                 EXPECT_LT((steps + 1) * TRANSIT_STEP_DAYS, RECORD_DAYS);
-                if (!(angle > PI / 180)) EXPECT_EQ(steps, 0);
+                if (!(angle > PI / 180)) {
+                    EXPECT_EQ(steps, 0);
+                }
                 fewest = std::min(fewest, steps);
             }
-            if (angle > PI / 180 && angle < PI / 2)
+            if (angle > PI / 180 && angle < PI / 2) {
                 // Beyond the Sun the planet's direction turns several times more slowly.
                 EXPECT_GT(transit_far_steps(body, angle, 2.5L * AU_KM), 2 * std::max(fewest, 1));
+            }
         }
     }
 }
