@@ -206,6 +206,9 @@ void complete_solar_eclipse(EclipseContext& ctx, Real t)
     if (ctx.solar.type > SolarEclipseType::PARTIAL) {
         set_catalogue_central_point(ctx, t);
         check_hybrid_path(ctx, t);
+    } else {
+        // The central point belongs to central eclipses: none of an earlier one stays behind.
+        ctx.solar.lon = ctx.solar.lat = 0;
     }
     if (ctx.solar.hybrid)
         ctx.solar.type = SolarEclipseType::ANNULAR_TOTAL;
