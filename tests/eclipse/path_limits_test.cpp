@@ -18,6 +18,7 @@
 #include "eclipse/shadow.hpp"
 #include "formats/path_outline.hpp"
 #include "eclipse/solar_eclipse.hpp"
+#include "ephem/ellipsoid.hpp"
 #include "ephem/time_scales.hpp"
 #include "tests/support/sun_above_horizon.hpp"
 #include "tests/support/program_runner.hpp"
@@ -45,14 +46,6 @@ Fixture& fixture()
     return *f;
 }
 
-constexpr Real POLAR_RATIO = 1 - EARTH_ELLIPSOID_FLATTENING;
-
-Vec3 on_surface(const Vec3& v)
-{
-    const Real zs = v[2] / POLAR_RATIO;
-    return scaled(v, EARTH_ELLIPSOID_RADIUS / std::sqrt(v[0] * v[0] + v[1] * v[1] + zs * zs));
-}
-
 using test_support::sun_up;
 
 // Whether the place sees a central phase with the Sun's centre above the horizon at its maximum
@@ -71,7 +64,7 @@ bool central_at(EclipseContext& ctx, const BesselianElements& e, const Vec3& pla
 // within 80 km.
 bool offset_to_limit(EclipseContext& ctx, const BesselianElements& e, const Vec3& vertex, const Vec3& outward, Real& offset)
 {
-    const auto central = [&](Real s) { return central_at(ctx, e, on_surface(sum(vertex, scaled(outward, s)))); };
+    const auto central = [&](Real s) { return central_at(ctx, e, surface_under(sum(vertex, scaled(outward, s)))); };
     const bool at_vertex = central(0);
     Real same = 0, changed = 0;
     for (Real step = 0.01L; step <= 80; step *= 2) {

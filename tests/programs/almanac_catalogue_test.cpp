@@ -24,14 +24,7 @@ std::vector<std::string> run_with_almanac_conventions(const char* program, const
     return test_support::text_lines(test_support::read_file(dir / report_name));
 }
 
-const std::string* line_of(const std::vector<std::string>& lines, int day, int month, int year)
-{
-    char key[16];
-    std::snprintf(key, sizeof key, "%4d.%02d.%4d", day, month, year);
-    for (const std::string& line : lines)
-        if (line.compare(0, 12, key) == 0) return &line;
-    return nullptr;
-}
+using test_support::line_of;
 
 int field(const std::string& line, int first, int last) { return std::stoi(line.substr(first - 1, last - first + 1)); }
 double real_field(const std::string& line, int first, int last) { return std::stod(line.substr(first - 1, last - first + 1)); }

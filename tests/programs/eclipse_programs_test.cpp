@@ -49,15 +49,7 @@ std::vector<std::string> console_lines(const std::string& text)
     return lines;
 }
 
-// The report line of the eclipse on a date ("dd.mm.yyyy" as the report writes it, day in 4).
-const std::string* line_of(const std::vector<std::string>& lines, int day, int month, int year)
-{
-    char key[16];
-    std::snprintf(key, sizeof key, "%4d.%02d.%4d", day, month, year);
-    for (const std::string& line : lines)
-        if (line.compare(0, 12, key) == 0) return &line;
-    return nullptr;
-}
+using test_support::line_of;
 
 struct Catalogue {
     int exit_code;

@@ -130,4 +130,13 @@ std::vector<std::string> text_lines(const std::string& text)
     return lines;
 }
 
+const std::string* line_of(const std::vector<std::string>& lines, int day, int month, int year)
+{
+    char key[16];
+    std::snprintf(key, sizeof key, "%4d.%02d.%4d", day, month, year);
+    for (const std::string& line : lines)
+        if (line.compare(0, 12, key) == 0) return &line;
+    return nullptr;
+}
+
 } // namespace test_support

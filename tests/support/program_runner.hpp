@@ -47,6 +47,10 @@ std::vector<std::string> split_lines(const std::string& text, const std::string&
 // Lines of text split at LF, a CR before the LF dropped: the same for a report and the console.
 std::vector<std::string> text_lines(const std::string& text);
 
+// The line of an eclipse catalogue report for a date ("dd.mm.yyyy" as the reports write it, the
+// day in 4 characters), or null when the report has none.
+const std::string* line_of(const std::vector<std::string>& lines, int day, int month, int year);
+
 // The generated ephemeris of the end-to-end fixture, copied into dir as "orbixp.bin".
 void copy_e2e_ephemeris(const std::filesystem::path& dir);
 
