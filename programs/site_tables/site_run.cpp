@@ -80,6 +80,19 @@ bool in_table_span(const SiteSettings& s, Real c)
     return s.start_jd <= date && date <= s.finish_jd;
 }
 
+CivilPair civil_pair(const SiteSettings& st, Real first, Real second, Real line_offset)
+{
+    CivilPair p;
+    p.first_offset = event_offset(st, first, line_offset);
+    p.second_offset = event_offset(st, second, line_offset);
+    p.first_civil = first + p.first_offset;
+    p.second_civil = second + p.second_offset;
+    p.first = clock_time(p.first_civil);
+    p.second = clock_time(p.second_civil);
+    p.between_days = st.time_zone ? second - first : p.second_civil - p.first_civil;
+    return p;
+}
+
 std::unique_ptr<ReplacedFile> choose_output_name(SiteKind kind, TextFile& table)
 {
     static const char* const PREFIX[] = {"EphS", "EphM", "ephes"};

@@ -13,6 +13,7 @@
 #include "platform/real.hpp"
 #include "platform/text_file.hpp"
 #include "programs/site_tables/site_file.hpp"
+#include "site/civil_time.hpp"
 #include "site/site_events.hpp"
 
 namespace ephris {
@@ -43,6 +44,19 @@ CalendarDate headed_date(TextFile& out, MonthHeaders& headers, Real t);
 
 // Whether the civil JD c falls on a date of the table, from the start date to the finish date.
 bool in_table_span(const SiteSettings& s, Real c);
+
+// The two events of a cycle (a sunrise and its sunset, the morning and evening of a twilight),
+// JDs in UT, on the civil clock of a table line whose offset is line_offset (days): under a time
+// zone each in the zone's time at its instant. between_days is the time that passes from one to
+// the other: under a time zone the true interval, which a change of its clock between the two
+// events would set apart from the difference of their clock times.
+struct CivilPair {
+    Real first_offset = 0, second_offset = 0;   // days
+    Real first_civil = 0, second_civil = 0;     // civil JDs
+    ClockTime first, second;
+    Real between_days = 0;
+};
+CivilPair civil_pair(const SiteSettings& st, Real first, Real second, Real line_offset);
 
 // Claims the table file under the first free name of the form EphS11.txt (kind 0), EphM11.txt
 // (1), ephes11.txt (2), trying 11, 12, ... to 98 (each created exclusively, so a number is

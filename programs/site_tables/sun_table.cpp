@@ -31,20 +31,15 @@ std::string console_time(const ClockTime& c)
 void write_day_line(TextFile& out, MonthHeaders& headers, const SiteSettings& st, const SkyCycle& s, CsvFile* csv)
 {
     const Real off = civil_offset(st, s.culmination);
-    const Real rise_off = event_offset(st, s.rise, off);
-    const Real set_off = event_offset(st, s.set, off);
-    const Real rise_civil = s.rise + rise_off;
+    const CivilPair day = civil_pair(st, s.rise, s.set, off);
+    const Real rise_civil = day.first_civil;
     if (!in_table_span(st, rise_civil)) return;
     headed_date(out, headers, rise_civil);
-    const Real set_civil = s.set + set_off;
-    const ClockTime rise = clock_time(rise_civil);
-    const ClockTime set = clock_time(set_civil);
+    const ClockTime& rise = day.first;
+    const ClockTime& set = day.second;
     const ClockTime culmination = clock_time(s.culmination + off);
-    // Under a time zone, the time that passes, which a change of its clock between the two
-    // events would set apart from the difference of their clock times.
-    const Real length_days = st.time_zone ? s.set - s.rise : set_civil - rise_civil;
     ClockTime length;
-    seconds_to_hms(length_days * SECONDS_PER_DAY, length.hours, length.minutes, length.seconds);
+    seconds_to_hms(day.between_days * SECONDS_PER_DAY, length.hours, length.minutes, length.seconds);
 
     std::string line = fmt_int(rise.day, 5) + fmt_int(rise.hours, 5) + fmt_int(rise.minutes, 4) +
                        fmt_int(set.hours, 8) + fmt_int(set.minutes, 4) +
@@ -62,8 +57,8 @@ void write_day_line(TextFile& out, MonthHeaders& headers, const SiteSettings& st
     text_write_line(out, line);
     if (csv)
         csv_write_row(*csv, {iso_date_text(rise_civil), csv_words(WEEKDAY_NAMES[weekday_index(rise_civil)]),
-                             iso_civil_text(s.rise, rise_off), iso_civil_text(s.set, set_off),
-                             csv_real(length_days * SECONDS_PER_DAY, 3), iso_civil_text(s.culmination, off),
+                             iso_civil_text(s.rise, day.first_offset), iso_civil_text(s.set, day.second_offset),
+                             csv_real(day.between_days * SECONDS_PER_DAY, 3), iso_civil_text(s.culmination, off),
                              csv_words(mark)});
 }
 

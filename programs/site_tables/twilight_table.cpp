@@ -36,21 +36,16 @@ void write_day_line(TextFile& out, MonthHeaders& headers, std::string& console, 
 {
     const Real mid = s.rise + (s.set - s.rise) * 0.5L;
     const Real off = civil_offset(st, mid);
-    const Real morning_off = event_offset(st, s.rise, off);
-    const Real evening_off = event_offset(st, s.set, off);
-    const Real morning_civil = s.rise + morning_off;
+    const CivilPair night = civil_pair(st, s.rise, s.set, off);
+    const Real morning_civil = night.first_civil;
     if (!in_table_span(st, morning_civil)) return;
     headed_date(out, headers, morning_civil);
-    const Real evening_civil = s.set + evening_off;
-    const ClockTime morning = clock_time(morning_civil);
-    const ClockTime evening = clock_time(evening_civil);
+    const ClockTime& morning = night.first;
+    const ClockTime& evening = night.second;
     // An evening event after civil midnight keeps counting the hours of the same night.
     const std::int16_t evening_hours = evening.hours == 0 ? std::int16_t(24) : evening.hours;
     ClockTime between;
-    // Under a time zone, the time that passes, which a change of its clock between the two
-    // events would set apart from the difference of their clock times.
-    const Real between_days = st.time_zone ? s.set - s.rise : evening_civil - morning_civil;
-    seconds_to_hms(between_days * SECONDS_PER_DAY, between.hours, between.minutes, between.seconds);
+    seconds_to_hms(night.between_days * SECONDS_PER_DAY, between.hours, between.minutes, between.seconds);
 
     std::string line = fmt_int(morning.day, 5) + fmt_int(morning.hours, 7) + fmt_int(morning.minutes, 4) +
                        fmt_int(evening_hours, 14) + fmt_int(evening.minutes, 4) +
@@ -63,8 +58,8 @@ void write_day_line(TextFile& out, MonthHeaders& headers, std::string& console, 
     text_write_line(out, line + marks);
     if (csv)
         csv_write_row(*csv, {iso_date_text(morning_civil), csv_words(WEEKDAY_NAMES[weekday_index(morning_civil)]),
-                             iso_civil_text(s.rise, morning_off), iso_civil_text(s.set, evening_off),
-                             csv_real(between_days * SECONDS_PER_DAY, 3), csv_words(marks)});
+                             iso_civil_text(s.rise, night.first_offset), iso_civil_text(s.set, night.second_offset),
+                             csv_real(night.between_days * SECONDS_PER_DAY, 3), csv_words(marks)});
 }
 
 } // namespace
